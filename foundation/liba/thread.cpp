@@ -1,0 +1,53 @@
+#include "foundation/liba/thread.h"
+
+#include <algorithm>
+
+#include "platform/com.h"
+#include "platform/thread.h"
+
+namespace liba {
+
+struct ThreadImpl {
+  platform::NativeThread handle;  // empty before start and after join
+  platform::ThreadId thread_id = 0;
+};
+
+Thread::Thread() : stop(false) {}
+
+// The handle is released only by join(); a thread that was never joined keeps running detached
+// from this object, which its subclass must prevent.
+Thread::~Thread() = default;
+
+bool Thread::start() {
+  if (impl->handle.handle != 0) return false;
+  stop = false;
+  platform::ThreadId id = 0;
+  if (!platform::create_thread(&Thread::routine, this, impl->handle, id)) return false;
+  impl->thread_id = id;
+  return true;
+}
+
+void Thread::routine(void* self) {
+  [[maybe_unused]] platform::ComApartment apartment;
+  static_cast<Thread*>(self)->run();
+}
+
+void Thread::request_stop() { stop.store(true); }
+
+bool Thread::stop_requested() const { return stop.load(); }
+
+void Thread::join() {
+  if (impl->handle.handle == 0) return;
+  platform::join_thread(impl->handle);
+  impl->thread_id = 0;
+}
+
+int Thread::platform_priority(int level) { return 3 - std::clamp(level, -2, 2); }
+
+bool Thread::set_priority(int level) {
+  return platform::set_thread_priority(impl->thread_id, platform_priority(level));
+}
+
+std::uint32_t Thread::thread_id() const { return impl->thread_id; }
+
+}  // namespace liba

@@ -1,0 +1,102 @@
+#include "platform/thread.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <unordered_map>
+
+namespace platform {
+namespace {
+
+std::atomic<ThreadId> g_next_id{1};
+thread_local ThreadId t_id = 0;
+
+struct ThreadInfo {
+  pid_t tid = 0;  // kernel thread id; 0 until the thread runs
+  int device_priority = 3;
+};
+
+std::mutex g_mutex;
+std::unordered_map<ThreadId, ThreadInfo>& registry() {
+  static auto* map = new std::unordered_map<ThreadId, ThreadInfo>;  // lives until exit
+  return *map;
+}
+
+void register_self(ThreadId id) {
+  t_id = id;
+  std::lock_guard lock(g_mutex);
+  registry()[id].tid = static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+void unregister_self() {
+  std::lock_guard lock(g_mutex);
+  registry().erase(t_id);
+}
+
+struct StartBlock {
+  void (*entry)(void*);
+  void* arg;
+  ThreadId id;
+};
+
+void* trampoline(void* p) {
+  StartBlock block = *static_cast<StartBlock*>(p);
+  delete static_cast<StartBlock*>(p);
+  register_self(block.id);
+  block.entry(block.arg);
+  unregister_self();
+  return nullptr;
+}
+
+}  // namespace
+
+ThreadId current_thread_id() {
+  if (t_id == 0) register_self(g_next_id.fetch_add(1));
+  return t_id;
+}
+
+bool create_thread(void (*entry)(void*), void* arg, NativeThread& out, ThreadId& id) {
+  auto* block = new StartBlock{entry, arg, g_next_id.fetch_add(1)};
+  ThreadId new_id = block->id;
+  pthread_t handle;
+  if (pthread_create(&handle, nullptr, trampoline, block) != 0) {
+    delete block;
+    return false;
+  }
+  static_assert(sizeof(pthread_t) <= sizeof(out.handle));
+  out.handle = static_cast<std::uint64_t>(handle);
+  id = new_id;
+  return true;
+}
+
+void join_thread(NativeThread& t) {
+  if (t.handle == 0) return;
+  pthread_join(static_cast<pthread_t>(t.handle), nullptr);
+  t.handle = 0;
+}
+
+bool set_thread_priority(ThreadId id, int device_priority) {
+  static constexpr int kNice[] = {-10, -5, 0, 5, 10};
+  if (device_priority < 1 || device_priority > 5) return false;
+  std::lock_guard lock(g_mutex);
+  auto it = registry().find(id);
+  if (it == registry().end() || it->second.tid == 0) return false;
+  if (setpriority(PRIO_PROCESS, static_cast<id_t>(it->second.tid), kNice[device_priority - 1]) !=
+      0)
+    return false;
+  it->second.device_priority = device_priority;
+  return true;
+}
+
+int thread_priority(ThreadId id) {
+  std::lock_guard lock(g_mutex);
+  auto it = registry().find(id);
+  return it == registry().end() ? 3 : it->second.device_priority;
+}
+
+}  // namespace platform
