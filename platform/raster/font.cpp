@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -84,7 +85,12 @@ struct Match {
 };
 
 bool match_face(const FontRequest& request, Match& match) {
-  static const bool fc_ready = FcInit() == FcTrue;
+  // fontconfig's configuration is freed at exit, so leak checkers see nothing left behind.
+  static const bool fc_ready = [] {
+    const bool ok = FcInit() == FcTrue;
+    if (ok) std::atexit([] { FcFini(); });
+    return ok;
+  }();
   if (!fc_ready) return false;
   std::u16string face = request.face.substr(0, kFaceNameMax);
   FcPattern* pattern = FcPatternCreate();
