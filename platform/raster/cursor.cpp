@@ -1,21 +1,16 @@
 #include "platform/raster/cursor.h"
 
 #include <array>
-#include <mutex>
 #include <utility>
+
+#include "platform/shell.h"
 
 namespace platform {
 
 namespace {
 
 constexpr std::size_t kKinds = static_cast<std::size_t>(CursorKind::kAppStarting) + 1;
-
-std::mutex mutex;
-const Cursor* shown = nullptr;
-std::function<void(const Cursor*)>& listener() {
-  static std::function<void(const Cursor*)> f;
-  return f;
-}
+const Cursor* shown = nullptr;  // UI thread only
 
 }  // namespace
 
@@ -29,25 +24,12 @@ const Cursor* load_cursor(CursorKind kind) {
 }
 
 const Cursor* show_cursor(const Cursor* cursor) {
-  std::function<void(const Cursor*)> notify;
-  const Cursor* previous;
-  {
-    std::lock_guard lock(mutex);
-    previous = std::exchange(shown, cursor);
-    if (previous != cursor) notify = listener();
-  }
-  if (notify) notify(cursor);
-  return previous;
+  shell::set_cursor(cursor ? cursor->kind : CursorKind::kHidden);
+  return std::exchange(shown, cursor);
 }
 
 const Cursor* shown_cursor() {
-  std::lock_guard lock(mutex);
   return shown;
-}
-
-void set_cursor_listener(std::function<void(const Cursor*)> f) {
-  std::lock_guard lock(mutex);
-  listener() = std::move(f);
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/raster/dc.h"
 
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -75,6 +77,54 @@ const RasterFont* DrawContext::select_font(const RasterFont* font) {
 
 BackgroundMode DrawContext::set_background_mode(BackgroundMode mode) {
   return std::exchange(background_mode_, mode);
+}
+
+void DrawContext::fill_rect(const Rect& r, std::uint32_t color) {
+  if (bitmap_) platform::fill_rect(*bitmap_, clip_, r, color);
+}
+
+void DrawContext::frame_rect(const Rect& r, std::uint32_t color) {
+  if (r.empty()) return;
+  fill_rect(Rect{r.left, r.top, r.right, r.top + 1}, color);
+  fill_rect(Rect{r.left, r.bottom - 1, r.right, r.bottom}, color);
+  fill_rect(Rect{r.left, r.top, r.left + 1, r.bottom}, color);
+  fill_rect(Rect{r.right - 1, r.top, r.right, r.bottom}, color);
+}
+
+void DrawContext::copy(int x, int y, int width, int height, const Bitmap& src, int sx, int sy) {
+  if (bitmap_) blit(*bitmap_, clip_, x, y, width, height, src, sx, sy, Rop::kCopy);
+}
+
+namespace {
+
+// The interface face at each pixel height the shell asks for, made once.
+const RasterFont* ui_font(int pixel_height) {
+  static std::mutex mutex;
+  static auto* fonts = new std::map<int, std::unique_ptr<RasterFont>>;
+  if (pixel_height <= 0) return nullptr;
+  std::lock_guard lock(mutex);
+  auto it = fonts->find(pixel_height);
+  if (it == fonts->end())
+    it = fonts
+             ->emplace(pixel_height,
+                       RasterFont::create({-pixel_height, 400, false, false, u"sans-serif"}))
+             .first;
+  return it->second.get();
+}
+
+}  // namespace
+
+int DrawContext::draw_text(int x, int y, std::u16string_view text, std::uint32_t color,
+                           int pixel_height) {
+  const RasterFont* f = ui_font(pixel_height);
+  if (!f) return 0;
+  if (bitmap_) f->draw_line(*bitmap_, clip_, x, y, text, color);
+  return f->measure_line(text).width;
+}
+
+int DrawContext::text_width(std::u16string_view text, int pixel_height) {
+  const RasterFont* f = ui_font(pixel_height);
+  return f ? f->measure_line(text).width : 0;
 }
 
 void bit_blt(DrawContext& dst, int x, int y, int w, int h, const DrawContext& src, int sx, int sy,

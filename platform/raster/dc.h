@@ -24,6 +24,8 @@ class DrawContext {
  public:
   // A context drawing straight on `target` (a window's backing bitmap, or nothing to draw on yet).
   explicit DrawContext(Bitmap* target = nullptr);
+  explicit DrawContext(Bitmap& target) : DrawContext(&target) {}
+  DrawContext(Bitmap& target, const Rect& clip) : DrawContext(&target) { set_clip(clip); }
   // A memory context compatible with `other`, with nothing selected.
   static DrawContext compatible_with(const DrawContext& other);
   ~DrawContext();
@@ -33,6 +35,7 @@ class DrawContext {
   DrawContext& operator=(DrawContext&&) = delete;
 
   Bitmap* bitmap() const { return bitmap_; }
+  Bitmap& target() { return *bitmap_; }
 
   // Makes `bitmap` (or none) the target and resets the clip to it. False, with nothing changed,
   // when the bitmap is already selected into another context. `previous` receives the old target.
@@ -41,6 +44,11 @@ class DrawContext {
   // The clip: reset makes it the whole bitmap; limit intersects it with a rectangle.
   void reset_clip();
   void limit_clip(const Rect& rect);
+  // The clip becomes `rect` within the bitmap.
+  void set_clip(const Rect& rect) {
+    reset_clip();
+    limit_clip(rect);
+  }
   const Rect& clip() const { return clip_; }
 
   // Each setter returns the value it replaces.
@@ -50,6 +58,15 @@ class DrawContext {
   const RasterFont* font() const { return font_; }
   BackgroundMode set_background_mode(BackgroundMode mode);
   BackgroundMode background_mode() const { return background_mode_; }
+
+  // What the window system and the shell paint with: solid fills and outlines, plain copies, and
+  // one line of text in the interface's sans-serif face at a pixel height, top-left at (x, y),
+  // returning its width. All through the clip.
+  void fill_rect(const Rect& r, std::uint32_t color);
+  void frame_rect(const Rect& r, std::uint32_t color);
+  void copy(int x, int y, int width, int height, const Bitmap& src, int sx, int sy);
+  int draw_text(int x, int y, std::u16string_view text, std::uint32_t color, int pixel_height);
+  static int text_width(std::u16string_view text, int pixel_height);
 
  private:
   Bitmap* bitmap_ = nullptr;

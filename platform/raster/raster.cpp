@@ -6,13 +6,6 @@
 
 namespace platform {
 
-Rect intersect(const Rect& a, const Rect& b) {
-  Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-         std::min(a.bottom, b.bottom)};
-  if (r.empty()) return {r.left, r.top, r.left, r.top};
-  return r;
-}
-
 namespace {
 
 // Combines n source pixels into the destination.
@@ -102,6 +95,11 @@ void mapped_blit(Bitmap& dst, const Rect& vis, const Bitmap& src, const std::vec
 void blit(Bitmap& dst, const Rect& clip, int x, int y, int w, int h, const Bitmap& src, int sx,
           int sy, Rop rop) {
   if (w <= 0 || h <= 0) return;
+  if (&dst == &src) {
+    // Within one bitmap the areas may overlap: read from a copy.
+    const Bitmap copy = src;
+    return blit(dst, clip, x, y, w, h, copy, sx, sy, rop);
+  }
   Rect vis = visible_area(dst, clip, x, y, w, h);
   // Only where the source exists.
   vis = intersect(vis, Rect{x - sx, y - sy, x - sx + src.width(), y - sy + src.height()});
@@ -109,12 +107,6 @@ void blit(Bitmap& dst, const Rect& clip, int x, int y, int w, int h, const Bitma
   const int n = vis.width();
   const int ox = sx - x;
   const int oy = sy - y;
-  if (&dst == &src && oy < 0) {
-    // Overlapping copy downwards within one bitmap: walk the rows bottom up.
-    for (int dy = vis.bottom - 1; dy >= vis.top; --dy)
-      combine(dst.row(dy) + vis.left, src.row(dy + oy) + vis.left + ox, n, rop);
-    return;
-  }
   for (int dy = vis.top; dy < vis.bottom; ++dy)
     combine(dst.row(dy) + vis.left, src.row(dy + oy) + vis.left + ox, n, rop);
 }
@@ -122,6 +114,10 @@ void blit(Bitmap& dst, const Rect& clip, int x, int y, int w, int h, const Bitma
 void stretch_blit(Bitmap& dst, const Rect& clip, int x, int y, int w, int h, const Bitmap& src,
                   int sx, int sy, int sw, int sh, Rop rop) {
   if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
+  if (&dst == &src) {
+    const Bitmap copy = src;
+    return stretch_blit(dst, clip, x, y, w, h, copy, sx, sy, sw, sh, rop);
+  }
   if (w == sw && h == sh) return blit(dst, clip, x, y, w, h, src, sx, sy, rop);
   const Rect vis = visible_area(dst, clip, x, y, w, h);
   if (vis.empty()) return;
@@ -137,6 +133,10 @@ void stretch_blit(Bitmap& dst, const Rect& clip, int x, int y, int w, int h, con
 void tile_blit(Bitmap& dst, const Rect& clip, int x, int y, int w, int h, const Bitmap& src, int sx,
                int sy, int sw, int sh, Rop rop) {
   if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
+  if (&dst == &src) {
+    const Bitmap copy = src;
+    return tile_blit(dst, clip, x, y, w, h, copy, sx, sy, sw, sh, rop);
+  }
   const Rect vis = visible_area(dst, clip, x, y, w, h);
   if (vis.empty()) return;
   const Rect area{sx, sy, sx + sw, sy + sh};

@@ -10,26 +10,11 @@
 
 #include <cstdint>
 
+#include "platform/geometry.h"
 #include "platform/raster/bitmap.h"
 
 namespace platform {
 
-// Right and bottom are exclusive; a rectangle is empty when right <= left or bottom <= top.
-struct Rect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-
-  int width() const { return right - left; }
-  int height() const { return bottom - top; }
-  bool empty() const { return right <= left || bottom <= top; }
-  bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
-
-// The common part; an empty result when the two do not overlap.
-Rect intersect(const Rect& a, const Rect& b);
 inline Rect bounds_of(const Bitmap& b) {
   return {0, 0, b.width(), b.height()};
 }

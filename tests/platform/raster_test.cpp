@@ -58,6 +58,15 @@ TEST(RasterTest, BlitStaysInsideClipBitmapAndSource) {
   EXPECT_EQ(rows(dst3), "ef/../");
 }
 
+TEST(RasterTest, OverlappingCopyWithinOneBitmapReadsTheOriginal) {
+  Bitmap b = numbered(4, 1);
+  blit(b, kAll, 1, 0, 3, 1, b, 0, 0, Rop::kCopy);
+  EXPECT_EQ(rows(b), "aabc/");
+  Bitmap c = numbered(4, 1);
+  blit(c, kAll, 0, 0, 3, 1, c, 1, 0, Rop::kCopy);
+  EXPECT_EQ(rows(c), "bcdd/");
+}
+
 TEST(RasterTest, StretchIsNearestNeighbour) {
   const Bitmap src = numbered(2, 2);
   Bitmap dst(4, 3);
