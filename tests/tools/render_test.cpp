@@ -98,7 +98,7 @@ std::vector<std::int16_t> wav_samples(const std::string& path) {
   EXPECT_EQ(b.compare(36, 4, "data"), 0);
   EXPECT_EQ(u32(b, 40), b.size() - 44);
   s.resize((b.size() - 44) / 2);
-  std::memcpy(s.data(), b.data() + 44, s.size() * 2);  // little-endian host
+  if (!s.empty()) std::memcpy(s.data(), b.data() + 44, s.size() * 2);  // little-endian host
   return s;
 }
 
