@@ -9,6 +9,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audio/level_meter.h"
 #include "audio/pcm_data.h"
@@ -54,14 +55,15 @@ bool is_integer(const std::string& s) {
 }
 
 // A pattern given by index (wrapped into 0..7 as set_pattern does, with a warning) or by name.
-std::int32_t parse_pattern(const std::string& text) {
+std::int32_t parse_pattern(const std::string& text, std::vector<std::string>& warnings) {
   if (is_integer(text)) {
     const long long index = std::stoll(text);
     const std::int32_t wrapped = metronome::wrap_pattern(index);
     if (wrapped != index)
-      std::cerr << kProgram << ": warning: --pattern: index " << index << " is outside 0.."
-                << metronome::pattern_count - 1 << "; it wraps to " << wrapped << " ("
-                << narrow(metronome::pattern_names[wrapped]) << ")\n";
+      warnings.push_back("--pattern: index " + std::to_string(index) + " is outside 0.." +
+                         std::to_string(metronome::pattern_count - 1) + "; it wraps to " +
+                         std::to_string(wrapped) + " (" +
+                         narrow(metronome::pattern_names[wrapped]) + ")");
     return wrapped;
   }
   const std::int32_t index = metronome::pattern_index(std::u16string(text.begin(), text.end()));
@@ -214,13 +216,16 @@ int run(int argc, char** argv) {
   for (const CLI::Option* required : {tempo_opt, pattern_opt, output_opt})
     if (required->count() == 0) throw UsageError{required->get_name() + ": is required"};
 
+  // Warnings are printed only once every argument has been found good.
+  std::vector<std::string> warnings;
   Track track{};
   track.tempo = metronome::clamp_tempo(tempo);
   if (track.tempo != tempo)
-    std::cerr << kProgram << ": warning: --tempo: " << tempo << " is outside "
-              << metronome::min_tempo << ".." << metronome::max_tempo << "; using " << track.tempo
-              << "\n";
-  track.pattern = parse_pattern(pattern_text);
+    warnings.push_back("--tempo: " + std::to_string(tempo) + " is outside " +
+                       std::to_string(metronome::min_tempo) + ".." +
+                       std::to_string(metronome::max_tempo) + "; using " +
+                       std::to_string(track.tempo));
+  track.pattern = parse_pattern(pattern_text, warnings);
 
   if (!seconds && !frames) throw UsageError{"--seconds or --frames: one of them is required"};
   if (seconds) {
@@ -239,9 +244,13 @@ int run(int argc, char** argv) {
   track.block = block;
   track.output = output;
 
+  const audio::PCMData accent = load_click(accent_path, "--accent", render::synth_accent_click());
+  const audio::PCMData normal = load_click(normal_path, "--normal", render::synth_normal_click());
+  for (const std::string& warning : warnings)
+    std::cerr << kProgram << ": warning: " << warning << "\n";
+
   BeatEngine engine;
-  engine.set_clicks(load_click(accent_path, "--accent", render::synth_accent_click()),
-                    load_click(normal_path, "--normal", render::synth_normal_click()));
+  engine.set_clicks(accent, normal);
   engine.with_lock([&](BeatEngine::Words w) {
     w.tempo = track.tempo;
     w.pattern = track.pattern;
