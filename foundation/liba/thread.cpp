@@ -21,7 +21,6 @@ Thread::~Thread() = default;
 bool Thread::start() {
   if (impl->handle.handle != 0) return false;
   stop = false;
-  // The identifier is in place before the body runs: run() may call set_priority at once.
   return platform::create_thread(&Thread::routine, this, impl->handle, impl->thread_id);
 }
 
