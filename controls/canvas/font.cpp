@@ -123,9 +123,11 @@ Font::Font(const Font& other) : entry_(other.entry_) {
 }
 
 Font& Font::operator=(const Font& other) {
-  if (other.entry_) ++other.entry_->refs;
+  // Taken first: `other` may be this handle.
+  FontEntry* const entry = other.entry_;
+  if (entry) ++entry->refs;
   release();
-  entry_ = other.entry_;
+  entry_ = entry;
   return *this;
 }
 

@@ -331,9 +331,11 @@ Picture::Picture(const Picture& other)
 }
 
 Picture& Picture::operator=(const Picture& other) {
-  if (other.entry_) ++other.entry_->refs;
+  // Taken first: `other` may be this handle.
+  PictureEntry* const entry = other.entry_;
+  if (entry) ++entry->refs;
   release();
-  entry_ = other.entry_;
+  entry_ = entry;
   x0_ = other.x0_, y0_ = other.y0_, x1_ = other.x1_, y1_ = other.y1_;
   x2_ = other.x2_, y2_ = other.y2_, x3_ = other.x3_, y3_ = other.y3_;
   stretch_ = other.stretch_;

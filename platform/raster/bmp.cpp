@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 
-#include <cstring>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
 
 namespace platform {
 
@@ -33,15 +35,58 @@ std::optional<Bitmap> from_stream(SDL_RWops* rw) {
   return result;
 }
 
+std::uint32_t le(const unsigned char* p, int n) {
+  std::uint32_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = v << 8 | p[i];
+  return v;
+}
+
+// The decoder sizes its surface from the header alone; a header that promises more pixels than
+// the file holds, or an absurd size, is refused before it gets that far.
+bool plausible(const unsigned char* b, std::size_t size) {
+  if (size < 26 || b[0] != 'B' || b[1] != 'M') return false;
+  const std::uint32_t offset = le(b + 10, 4);
+  const std::uint32_t header = le(b + 14, 4);
+  long long w, h;
+  std::uint32_t bits, compression = 0;
+  if (header == 12) {  // the old core header: 16-bit sizes
+    w = le(b + 18, 2);
+    h = le(b + 20, 2);
+    bits = le(b + 24, 2);
+  } else {
+    if (size < 34) return false;
+    w = static_cast<std::int32_t>(le(b + 18, 4));
+    h = static_cast<std::int32_t>(le(b + 22, 4));
+    bits = le(b + 28, 2);
+    compression = le(b + 30, 4);
+  }
+  if (h < 0) h = -h;
+  if (w <= 0 || h <= 0 || w * h > kMaxDecodedPixels) return false;
+  const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
+  if (uncompressed && bits > 0 && bits <= 32) {
+    const long long stride = (w * bits + 31) / 32 * 4;
+    if (offset > size || stride * h > static_cast<long long>(size - offset)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<Bitmap> decode_bmp(const void* data, std::size_t size) {
   if (!data || size == 0 || size > 0x7FFFFFFF) return std::nullopt;
+  if (!plausible(static_cast<const unsigned char*>(data), size)) return std::nullopt;
   return from_stream(SDL_RWFromConstMem(data, static_cast<int>(size)));
 }
 
 std::optional<Bitmap> load_bmp(const std::string& path) {
-  return from_stream(SDL_RWFromFile(path.c_str(), "rb"));
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::nullopt;
+  std::vector<unsigned char> bytes;
+  unsigned char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  std::fclose(f);
+  return decode_bmp(bytes.data(), bytes.size());
 }
 
 }  // namespace platform

@@ -11,7 +11,11 @@
 
 namespace platform {
 
-// Nothing when the bytes are not a BMP file this decoder reads.
+// Larger pictures are refused (a skin's bitmaps are a few hundred pixels across).
+constexpr long long kMaxDecodedPixels = 16LL * 1024 * 1024;
+
+// Nothing when the bytes are not a BMP file this decoder reads, or when the header promises more
+// pixel data than the file holds.
 std::optional<Bitmap> decode_bmp(const void* data, std::size_t size);
 // Reads and decodes the file at a host path (UTF-8); nothing when it is missing or unreadable.
 std::optional<Bitmap> load_bmp(const std::string& path);

@@ -56,8 +56,17 @@ TEST(BmpTest, BrokenFilesFailCleanly) {
     b.at(at) = value;
     return b;
   };
-  broken.push_back(with(0, 'X'));  // not "BM"
-  broken.push_back(with(28, 7));   // 7 bits per pixel
+  broken.push_back(with(0, 'X'));    // not "BM"
+  broken.push_back(with(28, 7));     // 7 bits per pixel
+  broken.push_back(with(19, 0x7F));  // 32514 pixels wide: more rows than the file holds
+  broken.push_back(std::vector<std::uint8_t>(good.begin(), good.end() - 1));  // last byte missing
+  // A compressed header promising 65535 x 65535 pixels.
+  auto huge = with(18, 0xFF);
+  huge.at(19) = 0xFF;
+  huge.at(22) = 0xFF;
+  huge.at(23) = 0xFF;
+  huge.at(30) = 1;
+  broken.push_back(huge);
   for (std::size_t i = 0; i < broken.size(); ++i)
     EXPECT_FALSE(decode_bmp(broken[i].data(), broken[i].size())) << "case " << i;
 }

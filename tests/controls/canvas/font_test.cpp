@@ -99,6 +99,9 @@ TEST_F(FontTest, SameDescriptionSharesOnePlatformFont) {
   EXPECT_EQ(a.platform_font(), b.platform_font());
   EXPECT_EQ(live_font_reps(), reps + 1);
   Font c(a);
+  const Font& same = c;
+  c = same;  // assigning a handle to itself keeps its font
+  EXPECT_EQ(c.platform_font(), a.platform_font());
   c = font;
   EXPECT_EQ(c.platform_font(), font.platform_font());
   a = Font();

@@ -359,9 +359,11 @@ TEST_F(PictureTest, CacheLivesWithTheLastPictureObject) {
     Picture a(skin(), u"absent", false, 1);
     Picture b(a);
     EXPECT_EQ(picture_cache_size(), 1u);  // an unloaded entry is an entry too
-    b = b;
+    const Picture& same = b;
+    b = same;  // assigning a handle to itself keeps its entry
     a = Picture();
     EXPECT_EQ(picture_cache_size(), 1u);
+    EXPECT_EQ(b.bitmap()->width, 0);
   }
   EXPECT_EQ(picture_cache_size(), 0u);
 }
