@@ -233,59 +233,48 @@ struct SurfaceOps {
   }
 };
 
-// Into a 32-bit buffer (the alpha path): plain copies of the mask, or the colour by OR over the
-// mask's alpha. A one-pixel fill keeps the alpha already in the buffer, so edges and centre drawn
-// that way carry the mask's level like every other pixel.
+// Into a 32-bit buffer of the alpha path: plain copies of the mask or of the colour. One-pixel
+// pieces are filled like every other piece, so edges and centre drawn that way carry the mask's
+// level as alpha like the rest.
 struct BufferOps {
   platform::DrawContext& dc;
   const platform::DrawContext& src;
-  platform::Rop rop;
 
-  void copy(Area d, int sx, int sy) { platform::bit_blt(dc, d.x, d.y, d.w, d.h, src, sx, sy, rop); }
+  void copy(Area d, int sx, int sy) {
+    platform::bit_blt(dc, d.x, d.y, d.w, d.h, src, sx, sy, platform::Rop::kCopy);
+  }
   void stretch(Area d, Area s) {
-    platform::stretch_blt(dc, d.x, d.y, d.w, d.h, src, s.x, s.y, s.w, s.h, rop);
+    platform::stretch_blt(dc, d.x, d.y, d.w, d.h, src, s.x, s.y, s.w, s.h, platform::Rop::kCopy);
   }
   void tile(Area d, Area s) {
-    platform::tile_blt(dc, d.x, d.y, d.w, d.h, src, s.x, s.y, s.w, s.h, rop);
+    platform::tile_blt(dc, d.x, d.y, d.w, d.h, src, s.x, s.y, s.w, s.h, platform::Rop::kCopy);
   }
   void fill(Piece, Area d, int px, int py) {
-    const std::uint32_t c = platform::get_pixel(src, px, py) & kColorBits;
-    if (rop == platform::Rop::kCopy) {
-      platform::fill_rect(dc, {d.x, d.y, d.x + d.w, d.y + d.h}, c);
-      return;
-    }
-    platform::Bitmap& b = *dc.bitmap();
-    const platform::Rect vis = platform::intersect({d.x, d.y, d.x + d.w, d.y + d.h}, dc.clip());
-    for (int y = vis.top; y < vis.bottom; ++y) {
-      std::uint32_t* row = b.row(y);
-      for (int x = vis.left; x < vis.right; ++x) row[x] |= c;
-    }
+    platform::fill_rect(dc, {d.x, d.y, d.x + d.w, d.y + d.h},
+                        platform::get_pixel(src, px, py) & kColorBits);
   }
 };
 
-// Moves each pixel's blue byte into its alpha byte and clears the colour bytes.
-void alpha_from_blue(std::uint32_t* p, int n) {
-  for (int i = 0; i < n; ++i) p[i] <<= 24;
-}
-
-// d = (d * 256 + (s - d) * A) / 256 for each colour channel, A being s's alpha byte; the result
-// carries no alpha. Computed as the equal (d * (256 - A) + s * A) >> 8 with red and blue side by
-// side in one word: neither term can carry into the next channel (at most 255 * 256). Plain
-// loops, so the vectoriser can take them; on x86 a second copy for AVX2 is picked at start-up.
+// d = (d * 256 + (S - d) * A) / 256 for each colour channel, S's colour being c and its alpha A
+// the blue byte of the mask m; the result carries no alpha. Computed as the equal
+// (d * (256 - A) + c * A) >> 8 with red and blue side by side in one word: neither term can carry
+// into the next channel (at most 255 * 256). Plain loops, so the vectoriser can take them; on x86
+// a second copy for AVX2 is picked at start-up.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void blend(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, std::size_t n) {
+void blend(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
+           const std::uint32_t* __restrict c, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t sv = s[i], dv = d[i];
-    const std::uint32_t a = sv >> 24, na = 256 - a;
-    const std::uint32_t rb = ((dv & 0xFF00FFu) * na + (sv & 0xFF00FFu) * a) >> 8 & 0xFF00FFu;
-    const std::uint32_t gr = ((dv & 0xFF00u) * na + (sv & 0xFF00u) * a) >> 8 & 0xFF00u;
+    const std::uint32_t cv = c[i], dv = d[i];
+    const std::uint32_t a = m[i] & 0xFFu, na = 256 - a;
+    const std::uint32_t rb = ((dv & 0xFF00FFu) * na + (cv & 0xFF00FFu) * a) >> 8 & 0xFF00FFu;
+    const std::uint32_t gr = ((dv & 0xFF00u) * na + (cv & 0xFF00u) * a) >> 8 & 0xFF00u;
     d[i] = rb | gr;
   }
 }
 
-// The alpha path's 32-bit buffer, kept between draws so that drawing does not allocate.
+// The alpha path's 32-bit buffers, kept between draws so that drawing does not allocate.
 platform::Bitmap& scratch(platform::Bitmap& b, int w, int h) {
   if (b.width() != w || b.height() != h) b = platform::Bitmap(w, h);
   return b;
@@ -388,23 +377,33 @@ void Picture::draw(Canvas& canvas, Point origin, Size size) const {
   const platform::Rect part{vis.left - origin.x, vis.top - origin.y, vis.right - origin.x,
                             vis.bottom - origin.y};
 
-  // S: the mask laid out, its grey level moved into the alpha byte, then the colour ORed in.
-  thread_local platform::Bitmap s_buffer;
-  platform::Bitmap& s = scratch(s_buffer, size.width, size.height);
-  for (int y = part.top; y < part.bottom; ++y) std::fill_n(s.row(y) + part.left, part.width(), 0u);
-  HDCSelector s_dc(surface, &s);
-  s_dc.dc()->limit_clip(part);
-  const Rect area(Point{0, 0}, size);
-  BufferOps mask_ops{*s_dc.dc(), *mask.dc(), platform::Rop::kCopy};
-  nine_part(g, stretch_, bmp.scale, area, mask_ops);
+  // S, the mask's grey level as alpha under the picture's colour, is kept as its two halves: M,
+  // the mask laid out, and C, the colour laid out, each by plain copies. S = (M's blue << 24) | C,
+  // the same as moving the mask's level into the alpha byte and ORing the colour over it.
+  thread_local platform::Bitmap m_buffer, c_buffer;
+  platform::Bitmap& m = scratch(m_buffer, size.width, size.height);
+  platform::Bitmap& c = scratch(c_buffer, size.width, size.height);
   const int part_width = part.width();
-  for (int y = part.top; y < part.bottom; ++y) alpha_from_blue(s.row(y) + part.left, part_width);
-  BufferOps color_ops{*s_dc.dc(), *color.dc(), platform::Rop::kOr};
-  nine_part(g, stretch_, bmp.scale, area, color_ops);
-
+  for (int y = part.top; y < part.bottom; ++y) std::fill_n(m.row(y) + part.left, part_width, 0u);
+  // Where the colour file is smaller than the mask, the mask's level falls on colour 0.
+  if (bmp.color->width() < bmp.mask->width() || bmp.color->height() < bmp.mask->height())
+    for (int y = part.top; y < part.bottom; ++y) std::fill_n(c.row(y) + part.left, part_width, 0u);
+  const Rect area(Point{0, 0}, size);
+  {
+    HDCSelector m_dc(surface, &m);
+    m_dc.dc()->limit_clip(part);
+    BufferOps ops{*m_dc.dc(), *mask.dc()};
+    nine_part(g, stretch_, bmp.scale, area, ops);
+  }
+  {
+    HDCSelector c_dc(surface, &c);
+    c_dc.dc()->limit_clip(part);
+    BufferOps ops{*c_dc.dc(), *color.dc()};
+    nine_part(g, stretch_, bmp.scale, area, ops);
+  }
   for (int y = part.top; y < part.bottom; ++y)
-    blend(canvas_bitmap->row(vis.top + y - part.top) + vis.left, s.row(y) + part.left,
-          static_cast<std::size_t>(part.width()));
+    blend(canvas_bitmap->row(vis.top + y - part.top) + vis.left, m.row(y) + part.left,
+          c.row(y) + part.left, static_cast<std::size_t>(part_width));
 }
 
 namespace {
