@@ -23,18 +23,20 @@ struct Font {
     tried = true;
     if (FT_Init_FreeType(&library) != 0) return false;
     std::string path;
-    if (FcInit()) {
+    // A private configuration, destroyed again: the process keeps no fontconfig state.
+    if (FcConfig* config = FcInitLoadConfigAndFonts()) {
       FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-      FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+      FcConfigSubstitute(config, pat, FcMatchPattern);
       FcDefaultSubstitute(pat);
       FcResult res;
-      FcPattern* match = FcFontMatch(nullptr, pat, &res);
+      FcPattern* match = FcFontMatch(config, pat, &res);
       FcChar8* file = nullptr;
       if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
         path = reinterpret_cast<const char*>(file);
       }
       if (match) FcPatternDestroy(match);
       FcPatternDestroy(pat);
+      FcConfigDestroy(config);
     }
     if (path.empty() || FT_New_Face(library, path.c_str(), 0, &face) != 0) face = nullptr;
     return face != nullptr;
