@@ -7,7 +7,7 @@
 #include "platform/messages.h"
 #include "platform/raster/dc_basic.h"
 #include "platform/shell.h"
-#include "platform/utf.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "skin/device.h"
 
@@ -30,7 +30,7 @@ struct Demo {
 Demo g_demo;
 
 std::u16string u(const std::string& s) {
-  return from_utf8(s);
+  return utf8_to_utf16(s);
 }
 
 void place(WindowHandle w) {

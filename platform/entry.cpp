@@ -14,7 +14,10 @@
 #include "platform/clock.h"
 #include "platform/host_headless.h"
 #include "platform/host_sdl.h"
-#include "platform/utf.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+#include "platform/text.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -22,7 +25,6 @@ namespace {
 
 ProgramOptions g_options;
 OptionReceiver g_audio_receiver = nullptr;
-OptionReceiver g_registry_receiver = nullptr;
 const char kModuleToken = 0;
 
 const char* kVersion = "metronome 0.1.0";
@@ -46,7 +48,7 @@ std::u16string join(const std::vector<std::string>& args) {
     if (!out.empty()) out += ' ';
     out += a.find(' ') == std::string::npos ? a : "\"" + a + "\"";
   }
-  return from_utf8(out);
+  return utf8_to_utf16(out);
 }
 
 }  // namespace
@@ -59,9 +61,6 @@ const void* module_instance() {
 }
 void set_audio_option_receiver(OptionReceiver r) {
   g_audio_receiver = r;
-}
-void set_registry_option_receiver(OptionReceiver r) {
-  g_registry_receiver = r;
 }
 
 int run_program(int argc, char** argv, ApplicationEntry app) {
@@ -140,7 +139,7 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
   g_options = o;
   set_device_profile(o.device);
   if (g_audio_receiver) g_audio_receiver(o.audio);
-  if (g_registry_receiver && !o.registry.empty()) g_registry_receiver(o.registry);
+  if (!o.registry.empty()) set_registry_dir(o.registry);
 
   std::unique_ptr<Host> host;
   ScriptHost* script_host = nullptr;
@@ -160,8 +159,20 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
     }
   }
   set_host(host.get());
+  if (!host->headless()) {
+    // A fatal error on the UI thread shows the shell's box; elsewhere it stays on stderr.
+    set_message_box_handler([](const std::u16string& caption, const std::u16string& text) {
+      if (is_ui_thread()) {
+        shell::message_box(foreground_window(), caption, text);
+      } else {
+        std::fprintf(stderr, "%s: %s\n", utf16_to_utf8(caption).c_str(),
+                     utf16_to_utf8(text).c_str());
+      }
+    });
+  }
   int status = app(module_instance(), join(rest));
   if (script_host && !script_host->ok() && status == 0) status = 1;
+  set_message_box_handler({});
   reset_window_system();
   host.reset();
   return status;

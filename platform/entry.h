@@ -29,11 +29,10 @@ const ProgramOptions& program_options();
 // The token that stands for the program's module instance.
 const void* module_instance();
 
-// Receivers of --audio and --registry, for the wave-out and registry layers to install
-// (they get the option's text before the application's entry runs).
+// The receiver of --audio, for the wave-out layer to install (it gets the option's text before
+// the application's entry runs). --registry goes to set_registry_dir.
 using OptionReceiver = void (*)(const std::string& value);
 void set_audio_option_receiver(OptionReceiver r);
-void set_registry_option_receiver(OptionReceiver r);
 
 using ApplicationEntry = int (*)(const void* instance, const std::u16string& command_line);
 

@@ -11,7 +11,7 @@
 #include "platform/device.h"
 #include "platform/messages.h"
 #include "platform/raster/dc_basic.h"
-#include "platform/utf.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
 
@@ -194,7 +194,7 @@ void message_box(WindowHandle owner, const std::u16string& caption, const std::u
   s.boxes.push_back(MessageBoxRecord{owner, caption, text});
   Host* host = current_host();
   if (s.box_mode == MessageBoxMode::kAuto && (!host || host->headless())) {
-    std::fprintf(stderr, "message box: %s: %s\n", to_utf8(caption).c_str(), to_utf8(text).c_str());
+    std::fprintf(stderr, "message box: %s: %s\n", utf16_to_utf8(caption).c_str(), utf16_to_utf8(text).c_str());
     return;
   }
   if (!class_registered(kMessageBoxClass)) {
@@ -263,7 +263,7 @@ int idle_timer_resets() {
 
 bool open_url(const std::u16string& url) {
   if (url.empty() || url[0] == u'-') return false;
-  std::string u8 = to_utf8(url);
+  std::string u8 = utf16_to_utf8(url);
   if (u8.find('\0') != std::string::npos) return false;
   std::string program;
   {

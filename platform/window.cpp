@@ -944,6 +944,10 @@ bool recognize_hold_gesture(WindowHandle w, Point) {
   return held;
 }
 
+bool is_ui_thread() {
+  return on_ui_thread();
+}
+
 void reset_window_system() {
   if (!on_ui_thread()) return;
   State& s = state();

@@ -184,6 +184,9 @@ WindowHandle window_from_point(Point p);
 // false when it is released or moves away first. Pumps host input meanwhile.
 bool recognize_hold_gesture(WindowHandle w, Point p);
 
+// True on the UI thread (once there is one).
+bool is_ui_thread();
+
 // Test support: destroys every window, forgets every class, timer and input state.
 void reset_window_system();
 

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/entry.h"
 #include "platform/messages.h"
+#include "platform/registry.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -161,6 +162,14 @@ TEST_F(EntryTest, ScriptRunsTheApplicationWithTheRestOfTheCommandLine) {
   EXPECT_EQ(g_timer_count, 100);
   EXPECT_EQ(program_options().device.width, 176);
   EXPECT_EQ(program_options().device.kind, DeviceKind::kSmartphone);
+}
+
+TEST_F(EntryTest, RegistryOptionMovesTheRegistryFolder) {
+  std::string before = registry::registry_dir();
+  std::string folder = (dir / "registry").string();
+  EXPECT_EQ(run({"--registry=" + folder, "--script=" + write("r.txt", "quit\n")}), 0);
+  EXPECT_EQ(registry::registry_dir(), folder);
+  set_registry_dir(before);
 }
 
 TEST_F(EntryTest, SameScriptGivesIdenticalScreenshotsAndSixtySecondsRunFast) {
