@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device.h"
 #include "platform/messages.h"
 #include "platform/raster/dc_basic.h"
 #include "platform/shell.h"
@@ -16,7 +17,10 @@ namespace {
 using namespace platform;
 
 constexpr std::uint64_t kCommandTap = 1;
-constexpr std::uint64_t kCommandExit = 2;
+constexpr std::uint64_t kCommandMenu = 2;
+constexpr std::uint64_t kCommandAbout = 10;
+constexpr std::uint64_t kCommandRotate = 11;
+constexpr std::uint64_t kCommandExit = 12;
 constexpr std::uint64_t kBeatTimer = 1;
 constexpr std::uint32_t kBeatMs = 500;
 
@@ -117,7 +121,7 @@ std::int64_t proc(WindowHandle w, std::uint32_t id, std::uint64_t wparam, std::i
   switch (id) {
     case msg::kCreate:
       set_timer(w, kBeatTimer, kBeatMs);
-      shell::set_soft_keys(w, shell::SoftKeys{u"Tap", u"Exit", kCommandTap, kCommandExit});
+      shell::set_soft_keys(w, shell::SoftKeys{u"Tap", u"Menu", kCommandTap, kCommandMenu});
       return 0;
     case msg::kPaint:
       paint(w);
@@ -151,7 +155,24 @@ std::int64_t proc(WindowHandle w, std::uint32_t id, std::uint64_t wparam, std::i
       return 0;
     }
     case msg::kCommand:
-      if (wparam == kCommandExit) {
+      if (wparam == kCommandMenu) {
+        std::vector<shell::MenuItem> items(3);
+        items[0].text = u"About";
+        items[0].command = kCommandAbout;
+        items[1].text = u"Rotate";
+        items[1].command = kCommandRotate;
+        items[1].separator_after = true;
+        items[2].text = u"Exit";
+        items[2].command = kCommandExit;
+        Rect wa = work_area_rect();
+        std::uint64_t chosen = shell::track_popup_menu(w, items, Point{wa.right, wa.bottom + 1},
+                                                       shell::MenuCorner::kBottomRight);
+        if (chosen != 0) post_message(w, msg::kCommand, chosen);
+      } else if (wparam == kCommandAbout) {
+        shell::message_box(w, u"About", u"The emulated device works.");
+      } else if (wparam == kCommandRotate) {
+        rotate_screen();
+      } else if (wparam == kCommandExit) {
         send_message(w, msg::kClose);
       } else if (wparam == kCommandTap) {
         g_demo.taps.push_back(Point{client_size(w).width / 2, client_size(w).height / 2});

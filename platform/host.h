@@ -12,7 +12,23 @@
 
 namespace platform {
 
-enum class CursorKind { kArrow, kWait, kHand, kIBeam, kCross, kNo, kSizeAll, kHidden };
+// The device's standard cursors.
+enum class CursorKind {
+  kArrow,
+  kHand,
+  kIBeam,
+  kSizeNESW,
+  kSizeNS,
+  kSizeNWSE,
+  kSizeWE,
+  kSizeAll,
+  kWait,
+  kNo,
+  kHelp,
+  kAppStarting,
+  kCross,
+  kHidden
+};
 
 class Host {
  public:

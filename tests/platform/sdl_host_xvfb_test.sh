@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Under Xvfb: the SDL2 host opens its window, a synthetic click and key reach the demo window, a
-# screenshot of the X display shows the emulated screen, and the right soft key ends the program.
+# screenshot of the X display shows the emulated screen, and the menu's Exit ends the program.
 # Usage: sdl_host_xvfb_test.sh path/to/metronome
 set -euo pipefail
 exe=$1
@@ -77,13 +77,17 @@ if bad:
     sys.exit(1)
 PY
 
-# The right soft key is "Exit".
+# The right soft key opens the menu; its last item is "Exit".
 xdotool key F2
+sleep 0.3
+xdotool key Up
+sleep 0.1
+xdotool key Return
 for _ in $(seq 100); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end on the Exit soft key"
+kill -0 "$pid" 2>/dev/null && fail "the program did not end on the menu's Exit"
 status=0
 wait "$pid" || status=$?
 pid=
