@@ -12,21 +12,22 @@
 
 namespace platform {
 
+// The device's standard cursors.
 enum class CursorKind {
   kArrow,
-  kWait,
   kHand,
   kIBeam,
-  kCross,
-  kNo,
-  kSizeAll,
-  kHidden,
   kSizeNESW,
   kSizeNS,
   kSizeNWSE,
   kSizeWE,
+  kSizeAll,
+  kWait,
+  kNo,
   kHelp,
   kAppStarting,
+  kCross,
+  kHidden
 };
 
 class Host {

@@ -6,12 +6,13 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "platform/device.h"
 #include "platform/messages.h"
 #include "platform/raster/dc_basic.h"
-#include "platform/utf.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
 
@@ -32,7 +33,9 @@ struct State {
   CursorKind cursor = CursorKind::kArrow;
   bool wait_cursor = false;
   int idle_resets = 0;
-  std::uint32_t pressed_soft_key = 0;
+  std::set<WindowHandle> back_key;
+  std::set<WindowHandle> done_button;
+  int go_backs = 0;
 };
 State& state() {
   static auto* s = new State;
@@ -151,6 +154,13 @@ void draw_bars(Bitmap& screen) {
     dc.draw_text(4, top.top + (top.height() - th) / 2, window_text(fg), kBarTextColor, th);
     dc.reset_clip();
   }
+  if (fg && done_button_shown(fg)) {
+    Rect done = done_button_rect();
+    dc.fill_rect(done, 0x2E5A8A);
+    int dw = BasicDC::text_width(u"ok", th);
+    dc.draw_text(done.left + (done.width() - dw) / 2, top.top + (top.height() - th) / 2, u"ok",
+                 kBarTextColor, th);
+  }
   dc.fill_rect(bottom, kBottomBarColor);
   // A line between the two soft keys, as on the device.
   dc.fill_rect(Rect::from_size(bottom.width() / 2, bottom.top + 3, 1, bottom.height() - 6),
@@ -182,7 +192,13 @@ bool handle_soft_key(WindowHandle foreground, std::uint32_t k, bool down) {
 bool handle_bar_press(Point p) {
   Rect top = top_bar_rect();
   Rect bottom = bottom_bar_rect();
-  if (top.contains(p)) return true;
+  if (top.contains(p)) {
+    WindowHandle fg = foreground_window();
+    if (fg && is_enabled(fg) && done_button_shown(fg) && done_button_rect().contains(p)) {
+      send_message(fg, msg::kCommand, kCommandDone, 0);
+    }
+    return true;
+  }
   if (!bottom.contains(p)) return false;
   WindowHandle fg = foreground_window();
   if (fg && is_enabled(fg)) fire(fg, p.x < bottom.width() / 2 ? key::kSoft1 : key::kSoft2);
@@ -194,7 +210,8 @@ void message_box(WindowHandle owner, const std::u16string& caption, const std::u
   s.boxes.push_back(MessageBoxRecord{owner, caption, text});
   Host* host = current_host();
   if (s.box_mode == MessageBoxMode::kAuto && (!host || host->headless())) {
-    std::fprintf(stderr, "message box: %s: %s\n", to_utf8(caption).c_str(), to_utf8(text).c_str());
+    std::fprintf(stderr, "message box: %s: %s\n", utf16_to_utf8(caption).c_str(),
+                 utf16_to_utf8(text).c_str());
     return;
   }
   if (!class_registered(kMessageBoxClass)) {
@@ -263,7 +280,7 @@ int idle_timer_resets() {
 
 bool open_url(const std::u16string& url) {
   if (url.empty() || url[0] == u'-') return false;
-  std::string u8 = to_utf8(url);
+  std::string u8 = utf16_to_utf8(url);
   if (u8.find('\0') != std::string::npos) return false;
   std::string program;
   {
@@ -283,8 +300,56 @@ void set_url_opener(const std::string& program) {
   opener() = program.empty() ? "xdg-open" : program;
 }
 
+void set_back_key_reporting(WindowHandle w, bool report) {
+  if (report) {
+    state().back_key.insert(w);
+  } else {
+    state().back_key.erase(w);
+  }
+}
+bool back_key_reported(WindowHandle w) {
+  return state().back_key.count(w) > 0;
+}
+
+void set_done_button(WindowHandle w, bool shown) {
+  if (shown) {
+    state().done_button.insert(w);
+  } else {
+    state().done_button.erase(w);
+  }
+  detail::mark_screen_dirty();
+}
+bool done_button_shown(WindowHandle w) {
+  return state().done_button.count(w) > 0;
+}
+Rect done_button_rect() {
+  Rect top = top_bar_rect();
+  int w = std::max(24, top.height() * 3 / 2);
+  return top.empty() ? Rect{} : Rect{top.right - w, top.top, top.right, top.bottom};
+}
+
+void go_back() {
+  ++state().go_backs;
+  WindowHandle fg = foreground_window();
+  if (fg) send_window_to_back(fg);
+}
+int go_back_count() {
+  return state().go_backs;
+}
+
+void forget_window(WindowHandle w) {
+  State& s = state();
+  s.soft_keys.erase(w);
+  s.back_key.erase(w);
+  s.done_button.erase(w);
+}
+
 void reset_shell() {
   State& s = state();
+  s.back_key.clear();
+  s.done_button.clear();
+  s.go_backs = 0;
+  set_menu_chooser(nullptr);
   s.soft_keys.clear();
   s.boxes.clear();
   s.box_mode = MessageBoxMode::kAuto;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,45 @@ void set_soft_keys(WindowHandle w, const SoftKeys& keys);
 void clear_soft_keys(WindowHandle w);
 // False when the window has none.
 bool soft_keys(WindowHandle w, SoftKeys& out);
+
+// The Back key (key::kBackspace) of a window that asks for it comes as msg::kHotKey with
+// wparam kHotKeyBack and lparam key | (1 << 16 while pressed), to that window while it is the
+// foreground window, instead of as key messages to the focus.
+constexpr std::uint64_t kHotKeyBack = 1;
+void set_back_key_reporting(WindowHandle w, bool report);
+bool back_key_reported(WindowHandle w);
+
+// The title bar's "done" button ("ok" at the right of the top bar) for a window: a tap on it while
+// the window is the foreground window sends it msg::kCommand with command 1.
+constexpr std::uint64_t kCommandDone = 1;
+void set_done_button(WindowHandle w, bool shown);
+bool done_button_shown(WindowHandle w);
+Rect done_button_rect();
+
+// Goes back to the previous screen: the foreground window goes behind every other window and is
+// deactivated, showing the device's home screen (the desktop); a tap on it brings it back.
+void go_back();
+int go_back_count();
+
+// Pop-up menus. A modal menu opened at `anchor` (screen coordinates) with the given corner there;
+// Up/Down move, Return or Right opens a sub-menu or chooses, Escape or Left closes a level, a tap
+// chooses, a press outside every level cancels. Returns the chosen item's command, 0 when
+// cancelled.
+struct MenuItem {
+  std::u16string text;
+  std::uint64_t command = 0;
+  bool enabled = true;
+  bool checked = false;
+  bool separator_after = false;
+  std::vector<MenuItem> children;
+};
+enum class MenuCorner { kTopLeft, kTopRight, kBottomLeft, kBottomRight };
+std::uint64_t track_popup_menu(WindowHandle owner, const std::vector<MenuItem>& items, Point anchor,
+                               MenuCorner corner);
+// Tests: when set, menus are not shown; the function chooses (returns a command or 0).
+using MenuChooser = std::function<std::uint64_t(const std::vector<MenuItem>&)>;
+void set_menu_chooser(MenuChooser chooser);
+inline constexpr char16_t kPopupMenuClass[] = u"#PopupMenu";
 
 // Areas of the two bars in screen coordinates (empty when the bar height is 0).
 Rect top_bar_rect();
@@ -68,6 +108,7 @@ void set_url_opener(const std::string& program);
 // Window system's side.
 void draw_bars(Bitmap& screen);
 bool handle_soft_key(WindowHandle foreground, std::uint32_t key, bool down);
+void forget_window(WindowHandle w);
 bool handle_bar_press(Point screen_point);
 void reset_shell();
 

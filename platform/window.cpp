@@ -267,6 +267,15 @@ bool convert_input(const InputEvent& e, Message& out) {
           shell::handle_soft_key(s.foreground, e.key, down)) {
         return false;
       }
+      if (e.key == key::kBackspace && s.foreground && shell::back_key_reported(s.foreground)) {
+        WindowRec* fr = find(s.foreground);
+        if (!fr || !fr->enabled) return false;
+        out.window = s.foreground;
+        out.id = msg::kHotKey;
+        out.wparam = shell::kHotKeyBack;
+        out.lparam = static_cast<std::int64_t>(e.key | (down ? 1u << 16 : 0u));
+        return true;
+      }
       WindowHandle target = s.focus ? s.focus : s.foreground;
       WindowRec* r = find(target);
       if (!r || !r->enabled) return false;
@@ -304,7 +313,7 @@ bool convert_input(const InputEvent& e, Message& out) {
         return true;
       }
       std::int64_t now = now_us();
-      if (s.foreground != target) set_foreground_window(target);
+      if (s.foreground != target && !(r->style & kStyleNoActivate)) set_foreground_window(target);
       if (!is_window(target)) return false;
       r = find(target);
       bool dbl = (r->class_style & kClassDoubleClicks) && target == s.last_down_window &&
@@ -508,7 +517,8 @@ bool destroy_window(WindowHandle w) {
   if (s.focus == w) set_focus(0);
   if (s.capture == w) release_capture();
   send_message(w, msg::kDestroy);
-  shell::clear_soft_keys(w);
+  shell::forget_window(w);
+  detail::mark_screen_dirty();
   std::erase_if(s.timers, [w](const TimerRec& t) { return t.window == w; });
   update_next_due();
   std::erase(s.zorder, w);
@@ -632,7 +642,7 @@ bool show_window(WindowHandle w, bool visible) {
     if (!was) send_message(w, msg::kShow, 1);
     if (!is_window(w)) return false;
     r = find(w);
-    if (r->enabled) {
+    if (r->enabled && !(r->style & kStyleNoActivate)) {
       set_foreground_window(w);
     } else {
       raise(w);
@@ -687,6 +697,22 @@ bool set_foreground_window(WindowHandle w) {
     send_message(w, msg::kActivate, 1, is_window(old) ? old : 0);
   }
   if (is_window(w) && s.foreground == w && s.focus != w) set_focus(w);
+  return true;
+}
+
+bool send_window_to_back(WindowHandle w) {
+  WindowRec* r = find(w);
+  if (!r) return false;
+  State& s = state();
+  auto& z = s.zorder;
+  auto it = std::find(z.begin(), z.end(), w);
+  std::rotate(it, it + 1, z.end());
+  s.screen_dirty = true;
+  if (s.foreground == w) {
+    s.foreground = 0;
+    send_message(w, msg::kActivate, 0, 0);
+    if (s.focus) set_focus(0);
+  }
   return true;
 }
 
@@ -942,6 +968,10 @@ bool recognize_hold_gesture(WindowHandle w, Point) {
   s.gesture_deadline = -1;
   update_next_due();
   return held;
+}
+
+bool is_ui_thread() {
+  return on_ui_thread();
 }
 
 void reset_window_system() {

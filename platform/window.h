@@ -39,6 +39,8 @@ constexpr std::uint32_t kStyleVisible = 1u << 1;
 constexpr std::uint32_t kStyleDisabled = 1u << 2;
 constexpr std::uint32_t kStyleSystemMenu = 1u << 3;
 constexpr std::uint32_t kStyleClipChildren = 1u << 4;
+// Showing or pressing the window does not activate it (pop-up menus).
+constexpr std::uint32_t kStyleNoActivate = 1u << 5;
 
 // A coordinate of CreateParams::rect that asks for the default: the work area.
 constexpr int kDefaultPosition = -0x40000000;
@@ -111,6 +113,9 @@ bool is_enabled(WindowHandle w);
 std::vector<WindowHandle> top_level_windows();
 bool set_foreground_window(WindowHandle w);
 WindowHandle foreground_window();
+// Moves a window behind all others; when it was the foreground window, it is deactivated and no
+// window is active until one is activated again.
+bool send_window_to_back(WindowHandle w);
 // Keyboard focus: kKillFocus to the old window, kSetFocus to the new. Returns the previous one.
 WindowHandle set_focus(WindowHandle w);
 WindowHandle focus_window();
@@ -183,6 +188,9 @@ WindowHandle window_from_point(Point p);
 // Returns true when the press is held still for 500 ms (or the host reports the right button);
 // false when it is released or moves away first. Pumps host input meanwhile.
 bool recognize_hold_gesture(WindowHandle w, Point p);
+
+// True on the UI thread (once there is one).
+bool is_ui_thread();
 
 // Test support: destroys every window, forgets every class, timer and input state.
 void reset_window_system();

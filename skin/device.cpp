@@ -1,5 +1,6 @@
 #include "skin/device.h"
 
+#include "foundation/os/log.h"
 #include "platform/device.h"
 
 namespace zazaviz {
@@ -11,7 +12,11 @@ std::function<void(const std::u16string&)>& log_sink() {
 }
 
 void write_log(const std::u16string& line) {
-  if (log_sink()) log_sink()(line);
+  if (log_sink()) {
+    log_sink()(line);
+  } else {
+    os::get_log() << line;
+  }
 }
 
 constexpr std::size_t kTypeTextLimit = 200;

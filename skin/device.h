@@ -38,7 +38,7 @@ struct WorkAreaFacts {
 };
 void work_area_for(const WorkAreaFacts& facts, platform::Point& origin, platform::Size& size);
 
-// Where the device facts write their log line. Empty: nowhere.
+// Where the device facts write their log line (tests). Empty: the program's log.
 void set_device_log(std::function<void(const std::u16string&)> sink);
 
 }  // namespace zazaviz

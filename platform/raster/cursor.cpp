@@ -9,7 +9,7 @@ namespace platform {
 
 namespace {
 
-constexpr std::size_t kKinds = static_cast<std::size_t>(CursorKind::kAppStarting) + 1;
+constexpr std::size_t kKinds = static_cast<std::size_t>(CursorKind::kHidden) + 1;
 const Cursor* shown = nullptr;  // UI thread only
 
 }  // namespace

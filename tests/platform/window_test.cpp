@@ -618,5 +618,130 @@ TEST_F(WindowTest, SoftKeysSendCommandsAndBarsSwallowTaps) {
               ElementsAre(Logged{w, msg::kCommand, 18201, 0}, Logged{w, msg::kCommand, 18201, 0}));
 }
 
+TEST_F(WindowTest, BackKeyReportedAsHotKeyWhenAsked) {
+  WindowHandle w = make(kR);
+  pump();
+  log.clear();
+  push_input(keyev(InputEvent::Kind::kKeyDown, key::kBackspace));
+  pump();
+  EXPECT_THAT(ids(w), ElementsAre(msg::kKeyDown, msg::kChar));
+  shell::set_back_key_reporting(w, true);
+  log.clear();
+  push_input(keyev(InputEvent::Kind::kKeyDown, key::kBackspace));
+  push_input(keyev(InputEvent::Kind::kKeyUp, key::kBackspace));
+  pump();
+  EXPECT_THAT(log, ElementsAre(Logged{w, msg::kHotKey, shell::kHotKeyBack,
+                                      std::int64_t{key::kBackspace | (1 << 16)}},
+                               Logged{w, msg::kHotKey, shell::kHotKeyBack, key::kBackspace}));
+}
+
+TEST_F(WindowTest, DoneButtonAndGoingBack) {
+  WindowHandle w = make(kR);
+  pump();
+  shell::set_done_button(w, true);
+  Rect done = shell::done_button_rect();
+  ASSERT_FALSE(done.empty());
+  log.clear();
+  push_input(pointer(InputEvent::Kind::kPointerDown, done.left + 2, done.top + 2));
+  pump();
+  EXPECT_THAT(log, ElementsAre(Logged{w, msg::kCommand, shell::kCommandDone, 0}));
+  log.clear();
+  shell::go_back();
+  EXPECT_EQ(shell::go_back_count(), 1);
+  EXPECT_EQ(foreground_window(), 0u);
+  EXPECT_THAT(ids(w), ElementsAre(msg::kActivate, msg::kKillFocus));
+  push_input(pointer(InputEvent::Kind::kPointerDown, 20, 50));  // a tap brings it back
+  pump();
+  EXPECT_EQ(foreground_window(), w);
+}
+
+class PopupMenuTest : public WindowTest {
+ protected:
+  std::vector<shell::MenuItem> items() {
+    std::vector<shell::MenuItem> v(4);
+    v[0].text = u"One";
+    v[0].command = 11;
+    v[1].text = u"Two";
+    v[1].command = 12;
+    v[1].enabled = false;
+    v[2].text = u"Sub";
+    v[2].children.resize(2);
+    v[2].children[0].text = u"A";
+    v[2].children[0].command = 21;
+    v[2].children[1].text = u"B";
+    v[2].children[1].command = 22;
+    v[3].text = u"Three";
+    v[3].command = 13;
+    v[2].separator_after = true;
+    return v;
+  }
+  // Opens the menu from the owner's procedure with `input` waiting, returns the choice.
+  std::uint64_t run_menu(const std::vector<InputEvent>& input) {
+    WindowHandle owner = make(kR);
+    pump();
+    std::uint64_t chosen = 99;
+    auto menu = items();
+    set_window_proc(
+        owner,
+        [&](WindowHandle h, std::uint32_t id, std::uint64_t wp, std::int64_t lp) -> std::int64_t {
+          if (id == msg::kUser) {
+            for (const InputEvent& e : input) push_input(e);
+            chosen = shell::track_popup_menu(h, menu, Point{10, 100}, shell::MenuCorner::kTopLeft);
+          }
+          return default_window_proc(h, id, wp, lp);
+        });
+    post_message(owner, msg::kUser);
+    log.clear();
+    pump();
+    EXPECT_EQ(foreground_window(), owner);
+    EXPECT_TRUE(ids(owner).empty() || ids(owner).front() != msg::kActivate);
+    EXPECT_EQ(find_window(shell::kPopupMenuClass), 0u);
+    EXPECT_EQ(capture_window(), 0u);
+    reset_window_system();
+    return chosen;
+  }
+};
+
+TEST_F(PopupMenuTest, KeysSkipDisabledItemsAndOpenSubMenus) {
+  using K = InputEvent::Kind;
+  EXPECT_EQ(run_menu({keyev(K::kKeyDown, key::kDown), keyev(K::kKeyDown, key::kReturn),
+                      keyev(K::kKeyDown, key::kDown), keyev(K::kKeyDown, key::kReturn)}),
+            22u);
+}
+
+TEST_F(PopupMenuTest, EscapeCancelsAndLeftClosesOneLevel) {
+  using K = InputEvent::Kind;
+  EXPECT_EQ(run_menu({keyev(K::kKeyDown, key::kEscape)}), 0u);
+  SetUp();
+  // Down to "Sub", open it, close it again, up past the disabled "Two" to "One".
+  EXPECT_EQ(run_menu({keyev(K::kKeyDown, key::kDown), keyev(K::kKeyDown, key::kRight),
+                      keyev(K::kKeyDown, key::kLeft), keyev(K::kKeyDown, key::kUp),
+                      keyev(K::kKeyDown, key::kReturn)}),
+            11u);
+}
+
+TEST_F(PopupMenuTest, TapsChooseAndAPressOutsideCancels) {
+  using K = InputEvent::Kind;
+  // Rows are 22 pixels from y = 102; a separator of 5 follows "Sub".
+  EXPECT_EQ(run_menu({pointer(K::kPointerDown, 20, 100 + 2 + 3 * 22 + 5 + 5)}), 13u);
+  SetUp();
+  // The disabled "Two" does nothing; Escape then cancels.
+  EXPECT_EQ(
+      run_menu({pointer(K::kPointerDown, 20, 100 + 2 + 22 + 5), keyev(K::kKeyDown, key::kEscape)}),
+      0u);
+  SetUp();
+  EXPECT_EQ(run_menu({pointer(K::kPointerDown, 200, 250)}), 0u);
+  SetUp();
+  // A tap on "Sub" opens its level, where the keys go on.
+  EXPECT_EQ(run_menu({pointer(K::kPointerDown, 20, 100 + 2 + 2 * 22 + 5),
+                      keyev(K::kKeyDown, key::kDown), keyev(K::kKeyDown, key::kReturn)}),
+            22u);
+}
+
+TEST_F(PopupMenuTest, AChooserStandsInForTheMenu) {
+  shell::set_menu_chooser([](const std::vector<shell::MenuItem>& v) { return v[3].command; });
+  EXPECT_EQ(shell::track_popup_menu(0, items(), Point{}, shell::MenuCorner::kBottomLeft), 13u);
+}
+
 }  // namespace
 }  // namespace platform

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Under Xvfb: the SDL2 host opens its window, a synthetic click and key reach the demo window, a
+# screenshot of the X display shows the emulated screen, and the menu's Exit ends the program.
+# Usage: sdl_host_xvfb_test.sh path/to/metronome
+set -euo pipefail
+exe=$1
+
+if [ -z "${XVFB_TEST_INNER:-}" ]; then
+  for tool in xvfb-run xdotool python3; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+  done
+  export XVFB_TEST_INNER=1
+  exec xvfb-run -a -s "-screen 0 800x800x24 -nolisten tcp" "$0" "$@"
+fi
+
+out=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$out"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  echo "--- program output"; cat "$out/stdout" "$out/stderr" || true
+  exit 1
+}
+
+SDL_VIDEODRIVER=x11 "$exe" --zoom=2 --audio=null --registry="$out/registry" \
+  >"$out/stdout" 2>"$out/stderr" &
+pid=$!
+
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Metronome$' | head -1) ||
+  fail "no host window appeared"
+sleep 1  # the first frame
+xdotool windowfocus --sync "$wid" || true
+
+# A click at window pixel (100, 200) is the emulated screen's (50, 100): (50, 74) in the demo
+# window, which starts below the 26-pixel top bar. Then the action key.
+xdotool mousemove --window "$wid" 100 200 click 1
+xdotool key Return
+for _ in $(seq 100); do
+  grep -q '^tap 50 74$' "$out/stdout" && grep -q '^key RETURN$' "$out/stdout" && break
+  sleep 0.1
+done
+grep -q '^tap 50 74$' "$out/stdout" || fail "the click did not reach the demo window"
+grep -q '^key RETURN$' "$out/stdout" || fail "the key did not reach the demo window"
+sleep 0.5  # the repaint after the input
+
+eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y, WIDTH, HEIGHT
+[ "$WIDTH" = 480 ] && [ "$HEIGHT" = 640 ] || fail "window is ${WIDTH}x${HEIGHT}, not 480x640"
+if command -v xwd >/dev/null; then
+  xwd -root -silent >"$out/screen.xwd"
+elif command -v import >/dev/null; then
+  import -window root "xwd:$out/screen.xwd"
+else
+  fail "neither xwd nor import is installed"
+fi
+
+# Emulated-screen pixels, doubled by the zoom: the top bar, the demo's background, the bottom bar.
+python3 - "$out/screen.xwd" "$X" "$Y" <<'PY' || fail "the screenshot does not show the emulated screen"
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+x0, y0 = int(sys.argv[2]), int(sys.argv[3])
+h = struct.unpack(">25I", data[:100])
+header_size, bpp, bytes_per_line, ncolors, byte_order = h[0], h[11], h[12], h[19], h[7]
+assert bpp in (24, 32), bpp
+size = bpp // 8
+pixels = header_size + ncolors * 12
+def pixel(x, y):
+    off = pixels + (y0 + 2 * y) * bytes_per_line + (x0 + 2 * x) * size
+    return int.from_bytes(data[off:off + size], "little" if byte_order == 0 else "big") & 0xFFFFFF
+checks = {(2, 2): 0x1F3A5F, (200, 200): 0xF4F1E6, (5, 316): 0x2B2B2B}
+bad = {k: hex(pixel(*k)) for k, v in checks.items() if pixel(*k) != v}
+if bad:
+    print("unexpected pixels:", bad)
+    sys.exit(1)
+PY
+
+# The right soft key opens the menu; its last item is "Exit".
+xdotool key F2
+sleep 0.3
+xdotool key Up
+sleep 0.1
+xdotool key Return
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end on the menu's Exit"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" = 0 ] || fail "exit status $status"
+echo "ok"
