@@ -86,7 +86,7 @@ void draw_gallery(platform::DrawContext& dc, const platform::Rect& area) {
 
   // Cut texts: each rectangle narrower than the last.
   const std::u16string tempo = u"Prestissimo con fuoco e molto vivace";
-  for (int cut = w; cut > 20; cut = cut * 2 / 3) {
+  for (int cut = w; cut > 20; cut /= 2) {
     canvas.fill_rect({x, y}, {cut, 15}, {0xE0, 0xD8, 0xC0});
     l.text.draw_ellipsis(canvas, ink, tempo, {x, y}, {cut, 15}, HAlignment::LEFT,
                          VAlignment::VCENTER);
