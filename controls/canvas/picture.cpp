@@ -373,37 +373,32 @@ void Picture::draw(Canvas& canvas, Point origin, Size size) const {
   const platform::Rect vis =
       platform::intersect(platform::intersect(dest, surface.clip()), bounds_of(*canvas_bitmap));
   if (vis.empty()) return;
-  // The visible part in S's coordinates: nothing outside it is laid out.
-  const platform::Rect part{vis.left - origin.x, vis.top - origin.y, vis.right - origin.x,
-                            vis.bottom - origin.y};
-
   // S, the mask's grey level as alpha under the picture's colour, is kept as its two halves: M,
   // the mask laid out, and C, the colour laid out, each by plain copies. S = (M's blue << 24) | C,
-  // the same as moving the mask's level into the alpha byte and ORing the colour over it.
+  // the same as moving the mask's level into the alpha byte and ORing the colour over it. Both
+  // cover only the visible part of the destination: nothing else is laid out or blended.
+  const int w = vis.width(), h = vis.height();
   thread_local platform::Bitmap m_buffer, c_buffer;
-  platform::Bitmap& m = scratch(m_buffer, size.width, size.height);
-  platform::Bitmap& c = scratch(c_buffer, size.width, size.height);
-  const int part_width = part.width();
-  for (int y = part.top; y < part.bottom; ++y) std::fill_n(m.row(y) + part.left, part_width, 0u);
+  platform::Bitmap& m = scratch(m_buffer, w, h);
+  platform::Bitmap& c = scratch(c_buffer, w, h);
+  std::fill(m.pixels().begin(), m.pixels().end(), 0u);
   // Where the colour file is smaller than the mask, the mask's level falls on colour 0.
   if (bmp.color->width() < bmp.mask->width() || bmp.color->height() < bmp.mask->height())
-    for (int y = part.top; y < part.bottom; ++y) std::fill_n(c.row(y) + part.left, part_width, 0u);
-  const Rect area(Point{0, 0}, size);
+    std::fill(c.pixels().begin(), c.pixels().end(), 0u);
+  const Rect area(Point{origin.x - vis.left, origin.y - vis.top}, size);
   {
     HDCSelector m_dc(surface, &m);
-    m_dc.dc()->limit_clip(part);
     BufferOps ops{*m_dc.dc(), *mask.dc()};
     nine_part(g, stretch_, bmp.scale, area, ops);
   }
   {
     HDCSelector c_dc(surface, &c);
-    c_dc.dc()->limit_clip(part);
     BufferOps ops{*c_dc.dc(), *color.dc()};
     nine_part(g, stretch_, bmp.scale, area, ops);
   }
-  for (int y = part.top; y < part.bottom; ++y)
-    blend(canvas_bitmap->row(vis.top + y - part.top) + vis.left, m.row(y) + part.left,
-          c.row(y) + part.left, static_cast<std::size_t>(part_width));
+  for (int y = 0; y < h; ++y)
+    blend(canvas_bitmap->row(vis.top + y) + vis.left, m.row(y), c.row(y),
+          static_cast<std::size_t>(w));
 }
 
 namespace {

@@ -213,6 +213,19 @@ TEST_F(PictureTest, AlphaPictureIsDrawnUnderTheClipAndTiled) {
   EXPECT_EQ(t.bitmap.pixel(5, 0), 0u);  // clipped
 }
 
+TEST_F(PictureTest, AlphaPictureHangingOffTheCanvasKeepsItsMapping) {
+  platform::Bitmap color(2, 1);
+  color.set_pixel(0, 0, 0xFF0000);
+  color.set_pixel(1, 0, 0x0000FF);
+  test_bmp::write_mask8(file("off_8"), 2, 1, {255, 255});
+  Picture p = make("off", color, true);
+  TestCanvas t(4, 1, 0);
+  p.draw(t.canvas, {-2, 0}, {6, 1});           // destination columns 2..5 land on the canvas
+  EXPECT_EQ(t.bitmap.pixel(0, 0), 0xFE0000u);  // 2 * 2 / 6 = 0
+  EXPECT_EQ(t.bitmap.pixel(1, 0), 0x0000FEu);  // 3 * 2 / 6 = 1
+  EXPECT_EQ(t.bitmap.pixel(3, 0), 0x0000FEu);
+}
+
 TEST_F(PictureTest, AlphaOnePixelPiecesKeepTheMaskLevel) {
   // 3 x 3 with one-pixel edges and centre: every piece goes the solid-fill way.
   platform::Bitmap color(3, 3, 0xFF0000);
