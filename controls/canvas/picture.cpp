@@ -260,7 +260,9 @@ struct BufferOps {
 // (d * (256 - A) + c * A) >> 8 with red and blue side by side in one word: neither term can carry
 // into the next channel (at most 255 * 256). Plain loops, so the vectoriser can take them; on x86
 // a second copy for AVX2 is picked at start-up.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// (Not under the sanitizers: the copy is picked by a resolver that runs before they are ready.)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void blend(std::uint32_t* __restrict d, const std::uint32_t* __restrict m,
