@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "controls/canvas/cursor.h"
+#include "controls/canvas/hdc_selector.h"
 #include "controls/canvas/keywords.h"
+#include "platform/process.h"
 #include "tests/controls/canvas/canvas_fixture.h"
 
 namespace zazaviz {
@@ -63,6 +65,34 @@ TEST(CanvasTest, DisjointPushesAreEmptyAtTheirTopLeft) {
     t.canvas.pop_clip();
     EXPECT_EQ(t.canvas.clip(), Rect(0, 0, 3, 2));
   }
+}
+
+TEST(HDCSelectorTest, SelectsAndRestores) {
+  platform::Bitmap b(2, 2, 9);
+  platform::DrawContext screen;
+  {
+    HDCSelector none(screen, nullptr);
+    EXPECT_EQ(none.dc(), nullptr);
+    HDCSelector s(screen, &b);
+    ASSERT_NE(s.dc(), nullptr);
+    EXPECT_EQ(platform::get_pixel(*s.dc(), 1, 1), 9u);
+  }
+  // Released: another surface may take the bitmap now.
+  platform::DrawContext other;
+  EXPECT_TRUE(other.select_bitmap(&b));
+}
+
+// Selects a bitmap that another surface holds.
+void select_held_bitmap() {
+  platform::Bitmap b(2, 2);
+  platform::DrawContext holder;
+  platform::DrawContext screen;
+  holder.select_bitmap(&b);
+  HDCSelector s(screen, &b);
+}
+
+TEST(HDCSelectorDeathTest, ABitmapHeldByAnotherSurfaceIsFatal) {
+  EXPECT_EXIT(select_held_bitmap(), ::testing::ExitedWithCode(platform::kFatalExitStatus), "");
 }
 
 TEST(KeywordTest, AlignmentNamesAreExact) {
