@@ -1,0 +1,155 @@
+// The capture backend: plays silently at the format's rate on the platform clock and appends
+// what it played (level applied, in order) to a PCM WAV file.
+//
+// One capture file per path for the whole process: later devices of the same format append to
+// it, so a run that closes and reopens the device is captured whole. A device of another format
+// goes to a numbered sibling ("out-2.wav"). The header's sizes are rewritten after every
+// buffer, so the file is complete whenever a buffer is not being written. Choosing the backend
+// again with the same path starts the capture anew.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "platform/waveout_device.h"
+
+namespace platform::waveout {
+namespace {
+
+constexpr std::uint32_t kMaxData = 0xFFFFFFFFu - 36;
+
+void put16(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void put32(std::uint8_t* p, std::uint32_t v) {
+  put16(p, v & 0xFFFF);
+  put16(p + 2, v >> 16);
+}
+
+struct CaptureFile {
+  std::FILE* file = nullptr;
+  WaveFormat format;
+  std::uint32_t data_bytes = 0;
+
+  bool create(const std::string& path, const WaveFormat& f) {
+    file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    format = f;
+    std::uint8_t h[44] = {};
+    std::memcpy(h, "RIFF", 4);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    put32(h + 16, 16);
+    put16(h + 20, kWaveFormatPCM);
+    put16(h + 22, f.channels);
+    put32(h + 24, f.samples_per_second);
+    put32(h + 28, f.avg_bytes_per_second);
+    put16(h + 32, f.block_align);
+    put16(h + 34, f.bits_per_sample);
+    std::memcpy(h + 36, "data", 4);
+    std::fwrite(h, 1, sizeof h, file);
+    update_sizes();
+    return true;
+  }
+
+  void append(const std::uint8_t* bytes, std::size_t n) {
+    if (!file) return;
+    if (n > kMaxData - data_bytes) n = kMaxData - data_bytes;
+    if (n == 0) return;
+    std::fseek(file, 0, SEEK_END);
+    std::fwrite(bytes, 1, n, file);
+    data_bytes += static_cast<std::uint32_t>(n);
+    update_sizes();
+  }
+
+  void update_sizes() {
+    std::uint8_t v[4];
+    put32(v, 36 + data_bytes);
+    std::fseek(file, 4, SEEK_SET);
+    std::fwrite(v, 1, 4, file);
+    put32(v, data_bytes);
+    std::fseek(file, 40, SEEK_SET);
+    std::fwrite(v, 1, 4, file);
+    std::fflush(file);
+  }
+};
+
+bool same_format(const WaveFormat& a, const WaveFormat& b) {
+  return a.channels == b.channels && a.samples_per_second == b.samples_per_second &&
+         a.bits_per_sample == b.bits_per_sample;
+}
+
+std::string numbered(const std::string& path, int k) {
+  if (k == 1) return path;
+  std::size_t slash = path.find_last_of('/');
+  std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = path.size();
+  return path.substr(0, dot) + "-" + std::to_string(k) + path.substr(dot);
+}
+
+std::mutex g_files_mutex;  // guards the map and every capture file's writes
+std::map<std::string, CaptureFile>& files() {
+  static auto* m = new std::map<std::string, CaptureFile>;  // kept until exit
+  return *m;
+}
+
+class WavDevice final : public ClockPacedDevice {
+ public:
+  WavDevice(std::string path, const WaveFormat& f, ThreadId notify, std::uintptr_t instance)
+      : ClockPacedDevice(f, notify, instance), base_(std::move(path)) {}
+  ~WavDevice() override = default;
+
+ protected:
+  bool open_sink() override {
+    std::lock_guard lock(g_files_mutex);
+    for (int k = 1;; ++k) {
+      std::string p = numbered(base_, k);
+      auto it = files().find(p);
+      if (it == files().end()) {
+        CaptureFile c;
+        if (!c.create(p, format())) {
+          std::fprintf(stderr, "wave-out: can't write capture file %s: %s\n", p.c_str(),
+                       std::strerror(errno));
+          return false;
+        }
+        files()[p] = c;
+        path_ = p;
+        return true;
+      }
+      if (same_format(it->second.format, format())) {
+        path_ = p;
+        return true;
+      }
+    }
+  }
+
+  void played(const std::uint8_t* bytes, std::size_t n) override {
+    std::lock_guard lock(g_files_mutex);
+    auto it = files().find(path_);
+    if (it != files().end()) it->second.append(bytes, n);
+  }
+
+ private:
+  std::string base_;
+  std::string path_;
+};
+
+}  // namespace
+
+void forget_captures(const std::string& path) {
+  std::lock_guard lock(g_files_mutex);
+  for (int k = 1;; ++k) {
+    auto it = files().find(numbered(path, k));
+    if (it == files().end()) return;
+    if (it->second.file) std::fclose(it->second.file);
+    it->second.file = nullptr;
+    files().erase(it);
+  }
+}
+
+std::unique_ptr<Device> make_wav_device(const std::string& path, const WaveFormat& f,
+                                        ThreadId notify, std::uintptr_t instance) {
+  return std::make_unique<WavDevice>(path, f, notify, instance);
+}
+
+}  // namespace platform::waveout
