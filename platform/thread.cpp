@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +19,7 @@ thread_local ThreadId t_id = 0;
 
 struct ThreadInfo {
   pid_t tid = 0;  // kernel thread id; 0 until the thread runs
+  pthread_t self{};
   int device_priority = 3;
 };
 
@@ -31,6 +33,7 @@ void register_self(ThreadId id) {
   t_id = id;
   std::lock_guard lock(g_mutex);
   registry()[id].tid = static_cast<pid_t>(syscall(SYS_gettid));
+  registry()[id].self = pthread_self();
 }
 
 void unregister_self() {
@@ -62,15 +65,16 @@ ThreadId current_thread_id() {
 
 bool create_thread(void (*entry)(void*), void* arg, NativeThread& out, ThreadId& id) {
   auto* block = new StartBlock{entry, arg, g_next_id.fetch_add(1)};
-  ThreadId new_id = block->id;
+  // The id is stored before the thread runs: its body may read it at once.
+  id = block->id;
   pthread_t handle;
   if (pthread_create(&handle, nullptr, trampoline, block) != 0) {
     delete block;
+    id = 0;
     return false;
   }
   static_assert(sizeof(pthread_t) <= sizeof(out.handle));
   out.handle = static_cast<std::uint64_t>(handle);
-  id = new_id;
   return true;
 }
 
@@ -86,11 +90,27 @@ bool set_thread_priority(ThreadId id, int device_priority) {
   std::lock_guard lock(g_mutex);
   auto it = registry().find(id);
   if (it == registry().end() || it->second.tid == 0) return false;
-  if (setpriority(PRIO_PROCESS, static_cast<id_t>(it->second.tid), kNice[device_priority - 1]) !=
-      0)
+  if (setpriority(PRIO_PROCESS, static_cast<id_t>(it->second.tid), kNice[device_priority - 1]) != 0)
     return false;
   it->second.device_priority = device_priority;
   return true;
+}
+
+std::int64_t thread_cpu_time_us(ThreadId id) {
+  if (id == t_id && id != 0) {
+    rusage u{};
+    if (getrusage(RUSAGE_THREAD, &u) != 0) return -1;
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * std::int64_t{1000000} + u.ru_utime.tv_usec +
+           u.ru_stime.tv_usec;
+  }
+  std::lock_guard lock(g_mutex);
+  auto it = registry().find(id);
+  if (it == registry().end() || it->second.tid == 0) return -1;
+  clockid_t clock;
+  timespec ts{};
+  if (pthread_getcpuclockid(it->second.self, &clock) != 0 || clock_gettime(clock, &ts) != 0)
+    return -1;
+  return ts.tv_sec * std::int64_t{1000000} + ts.tv_nsec / 1000;
 }
 
 int thread_priority(ThreadId id) {

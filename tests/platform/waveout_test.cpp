@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/clock.h"
 #include "platform/queue.h"
 #include "platform/waveout_fake.h"
@@ -303,7 +305,7 @@ TEST_F(WaveOut, NullDeviceFollowsVirtualTime) {
 
 TEST_F(WaveOut, CaptureWritesWhatWasPlayedWithTheLevel) {
   vclock::enable(0);
-  std::string path = ::testing::TempDir() + "waveout_capture.wav";
+  std::string path = ::testing::TempDir() + "waveout_capture." + std::to_string(getpid()) + ".wav";
   ASSERT_EQ(set_waveout_backend("wav:" + path), "");
   WaveOutHandle h = open(mono16);
   waveout_set_volume(h, 0x7FFF);
