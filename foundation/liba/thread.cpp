@@ -21,7 +21,6 @@ Thread::~Thread() = default;
 bool Thread::start() {
   if (impl->handle.handle != 0) return false;
   stop = false;
-  // create_thread stores the id before the body runs, which may ask for it (set_priority).
   return platform::create_thread(&Thread::routine, this, impl->handle, impl->thread_id);
 }
 
