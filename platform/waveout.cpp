@@ -166,7 +166,7 @@ std::uint64_t Device::queued_frames_locked(std::uint64_t* front) const {
   return total;
 }
 
-std::size_t Device::render(std::uint8_t* out, std::size_t frames) {
+std::size_t Device::render(std::uint8_t* out, std::size_t frames, std::size_t* finished) {
   std::lock_guard lock(mutex_);
   if (paused_) return 0;
   const std::size_t align = format_.block_align;
@@ -176,6 +176,7 @@ std::size_t Device::render(std::uint8_t* out, std::size_t frames) {
     std::size_t left = (e.usable - e.offset) / align;
     if (left == 0) {
       complete_front_locked();
+      if (finished) ++*finished;
       continue;
     }
     if (done == frames) break;

@@ -65,7 +65,8 @@ class Device {
   // Consumes up to `frames` frames, writing them with the level applied to `out` (which has room
   // for that many frames). Finished buffers (also empty ones) are reported on the way. Returns
   // the frames written; a paused device writes none.
-  std::size_t render(std::uint8_t* out, std::size_t frames);
+  // `finished`, when given, is increased by the number of buffers returned.
+  std::size_t render(std::uint8_t* out, std::size_t frames, std::size_t* finished = nullptr);
 
   const WaveFormat& format() const { return format_; }
   std::size_t queued() const;

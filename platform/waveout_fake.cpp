@@ -120,16 +120,16 @@ int WaveOutFake::finish_buffers(int n) {
   std::lock_guard lock(state_->current_mutex);
   waveout::Device* d = state_->current;
   if (!d) return 0;
-  std::size_t before = d->queued();
-  for (int i = 0; i < n && d->queued() > 0 && !d->paused(); ++i) {
+  std::size_t finished = 0;
+  while (finished < static_cast<std::size_t>(n) && d->queued() > 0 && !d->paused()) {
     std::size_t frames = static_cast<std::size_t>(d->front_frames());
     std::vector<std::uint8_t> out(frames * d->format().block_align);
-    std::size_t got = d->render(out.data(), frames);
+    std::size_t got = d->render(out.data(), frames, &finished);
     std::lock_guard lock2(state_->mutex);
     state_->played.insert(state_->played.end(), out.begin(),
                           out.begin() + static_cast<std::ptrdiff_t>(got * d->format().block_align));
   }
-  return static_cast<int>(before - d->queued());
+  return static_cast<int>(finished);
 }
 
 std::vector<WaveOutFake::Record> WaveOutFake::records() const {

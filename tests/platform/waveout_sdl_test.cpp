@@ -79,11 +79,13 @@ TEST(WaveOutSdl, DiskDriverGetsTheBuffersInOrder) {
 TEST(WaveOutSdl, AutoFallsBackToSilenceWhenNoDeviceOpens) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   ensure_message_queue();
+  Message m;
+  while (peek_message(m, true)) {
+  }
   WaveOutHandle h = 0;
   ASSERT_EQ(set_waveout_backend("sdl"), "");
   EXPECT_EQ(waveout_open(&h, make_pcm_format(1, 44100, 16), current_thread_id(), 0),
             WaveResult::no_device);
-  Message m;
   EXPECT_FALSE(peek_message(m, true));
 
   ASSERT_EQ(set_waveout_backend("auto"), "");
@@ -91,8 +93,11 @@ TEST(WaveOutSdl, AutoFallsBackToSilenceWhenNoDeviceOpens) {
   ASSERT_EQ(waveout_open(&h, make_pcm_format(1, 44100, 16), current_thread_id(), 0),
             WaveResult::ok);
   std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("playing silently"), std::string::npos) << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+  // Said once per process.
+  static bool first = true;
+  EXPECT_EQ(err.find("playing silently") != std::string::npos, first) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), first ? 1 : 0);
+  first = false;
   ASSERT_TRUE(peek_message(m, true));
   EXPECT_EQ(m.id, msg::kWaveOutOpened);
   EXPECT_EQ(waveout_close(h), WaveResult::ok);
