@@ -65,7 +65,7 @@ ThreadId current_thread_id() {
 
 bool create_thread(void (*entry)(void*), void* arg, NativeThread& out, ThreadId& id) {
   auto* block = new StartBlock{entry, arg, g_next_id.fetch_add(1)};
-  // Stored before the thread exists, so its body may read the id at once.
+  // Stored before the thread exists, so its body may already read it through its owner.
   id = block->id;
   pthread_t handle;
   if (pthread_create(&handle, nullptr, trampoline, block) != 0) {
@@ -90,8 +90,7 @@ bool set_thread_priority(ThreadId id, int device_priority) {
   std::lock_guard lock(g_mutex);
   auto it = registry().find(id);
   if (it == registry().end() || it->second.tid == 0) return false;
-  if (setpriority(PRIO_PROCESS, static_cast<id_t>(it->second.tid), kNice[device_priority - 1]) !=
-      0)
+  if (setpriority(PRIO_PROCESS, static_cast<id_t>(it->second.tid), kNice[device_priority - 1]) != 0)
     return false;
   it->second.device_priority = device_priority;
   return true;

@@ -140,7 +140,9 @@ TEST(Processor, PushGoesThroughProcessToTheDownstreamConsumer) {
   source.attach(nullptr);
 }
 
-TEST(LevelMeter, PassesBlocksThroughWithoutCopying) {
+// A chain is driven in one direction at a time (pull and push take the locks in opposite
+// orders), so each direction gets a chain of its own.
+TEST(LevelMeter, PassesPulledBlocksThrough) {
   FillProvider source;
   LevelMeter meter;
   RecordingConsumer sink;
@@ -149,7 +151,16 @@ TEST(LevelMeter, PassesBlocksThroughWithoutCopying) {
   const PCMData pulled = sink.locked_pull(5);
   EXPECT_EQ(pulled.frames(), 5);
   EXPECT_EQ(pulled.data.data()[9], 7);
+  meter.attach(nullptr);
+  source.attach(nullptr);
+}
 
+TEST(LevelMeter, PassesPushedBlocksThroughWithoutCopying) {
+  FillProvider source;
+  LevelMeter meter;
+  RecordingConsumer sink;
+  source.attach(&meter);
+  meter.attach(&sink);
   const PCMData pushed = block_of(4, 3);
   source.push(pushed);
   ASSERT_EQ(sink.received.size(), 1u);
