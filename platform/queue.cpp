@@ -82,7 +82,9 @@ void notify_idle() {
 
 }  // namespace
 
-void ensure_message_queue() { own_queue(); }
+void ensure_message_queue() {
+  own_queue();
+}
 
 void set_queue_hooks(QueueHooks* hooks) {
   Queue& q = own_queue();
