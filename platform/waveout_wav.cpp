@@ -11,21 +11,11 @@
 #include <cstring>
 #include <map>
 
+#include "platform/wav_writer.h"
 #include "platform/waveout_device.h"
 
 namespace platform::waveout {
 namespace {
-
-constexpr std::uint32_t kMaxData = 0xFFFFFFFFu - 36;
-
-void put16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(std::uint8_t* p, std::uint32_t v) {
-  put16(p, v & 0xFFFF);
-  put16(p + 2, v >> 16);
-}
 
 struct CaptureFile {
   std::FILE* file = nullptr;
@@ -36,40 +26,27 @@ struct CaptureFile {
     file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     format = f;
-    std::uint8_t h[44] = {};
-    std::memcpy(h, "RIFF", 4);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    put32(h + 16, 16);
-    put16(h + 20, kWaveFormatPCM);
-    put16(h + 22, f.channels);
-    put32(h + 24, f.samples_per_second);
-    put32(h + 28, f.avg_bytes_per_second);
-    put16(h + 32, f.block_align);
-    put16(h + 34, f.bits_per_sample);
-    std::memcpy(h + 36, "data", 4);
-    std::fwrite(h, 1, sizeof h, file);
-    update_sizes();
+    update_header();
     return true;
   }
 
   void append(const std::uint8_t* bytes, std::size_t n) {
     if (!file) return;
-    if (n > kMaxData - data_bytes) n = kMaxData - data_bytes;
+    if (n > kWavMaxDataBytes - data_bytes) n = kWavMaxDataBytes - data_bytes;
+    n -= n % format.block_align;
     if (n == 0) return;
     std::fseek(file, 0, SEEK_END);
     std::fwrite(bytes, 1, n, file);
     data_bytes += static_cast<std::uint32_t>(n);
-    update_sizes();
+    update_header();
   }
 
-  void update_sizes() {
-    std::uint8_t v[4];
-    put32(v, 36 + data_bytes);
-    std::fseek(file, 4, SEEK_SET);
-    std::fwrite(v, 1, 4, file);
-    put32(v, data_bytes);
-    std::fseek(file, 40, SEEK_SET);
-    std::fwrite(v, 1, 4, file);
+  // The whole header again with the sizes so far, so the file is valid after every buffer.
+  void update_header() {
+    const auto h = wav_header(
+        WavFormat{format.channels, format.bits_per_sample, format.samples_per_second}, data_bytes);
+    std::fseek(file, 0, SEEK_SET);
+    std::fwrite(h.data(), 1, h.size(), file);
     std::fflush(file);
   }
 };
