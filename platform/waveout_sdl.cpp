@@ -5,7 +5,9 @@
 // The position counts frames handed to SDL, which runs ahead of what is heard by SDL's own
 // buffer (1024 frames).
 #include <SDL.h>
+#include <dlfcn.h>
 
+#include <cstdarg>
 #include <cstring>
 #include <mutex>
 
@@ -18,7 +20,23 @@ namespace {
 std::mutex g_sdl_mutex;
 int g_sdl_users = 0;
 
+// SDL loads the ALSA library itself, which reports every failed probe (no sound card) on standard
+// error. Loaded first here with its error handler silenced, so that a missing device gives our
+// one-line warning and nothing else.
+void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+void quiet_alsa() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (!alsa) return;
+  auto set_handler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set_handler) set_handler(&ignore_alsa_error);
+  // Kept loaded: the handler must stay in place for SDL's own use of the library.
+}
+
 bool acquire_sdl_audio() {
+  static std::once_flag quieted;
+  std::call_once(quieted, quiet_alsa);
   std::lock_guard lock(g_sdl_mutex);
   if (g_sdl_users == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   ++g_sdl_users;
