@@ -21,6 +21,10 @@
 #include "platform/clock.h"
 #include "platform/queue.h"
 #include "platform/waveout.h"
+#include "platform/waveout_fake.h"
+
+#include <atomic>
+#include <thread>
 
 extern char** environ;
 
@@ -109,6 +113,54 @@ TEST(Capture, TenSecondsOf44At120BpmMatchTheRenderer) {
   }
   std::remove(captured.c_str());
   std::remove(rendered.c_str());
+}
+
+// For TSan: the main thread plays, pauses, sets the volume, reads the buffered frames and
+// changes tempo and pattern under the engine's lock while the player thread pulls through the
+// chain and a device thread plays.
+TEST(Capture, MainThreadRequestsWhileThePlayerPullsTheEngine) {
+  platform::WaveOutFake fake;
+  BeatEngine engine;
+  engine.set_clicks(click_file(u"ding.wav"), click_file(u"chpok.wav"));
+  audio::LevelMeter meter;
+  audio::PlayerPCM player;
+  engine.attach(&meter);
+  meter.attach(&player);
+  std::atomic<bool> stop{false};
+  std::thread device([&] {
+    while (!stop) fake.play_frames(997);
+  });
+  ASSERT_TRUE(player.play());
+  for (int i = 0; i < 3000; ++i) {
+    switch (i % 6) {
+      case 0:
+        player.pause();
+        break;
+      case 1:
+        player.play();
+        break;
+      case 2:
+        player.set_volume((i % 13) / 12.0);
+        break;
+      case 3:
+        EXPECT_GE(player.buffered_frames(), 0);
+        break;
+      case 4:
+        engine.with_lock([i](BeatEngine::Words w) {
+          w.tempo = 30 + (i * 7) % 211;
+          w.pattern = i % 8;
+        });
+        break;
+      case 5:
+        (void)player.volume();
+        break;
+    }
+  }
+  stop = true;
+  device.join();
+  meter.attach(nullptr);
+  engine.attach(nullptr);
+  EXPECT_GT(fake.played().size(), 0u);
 }
 
 }  // namespace
