@@ -45,7 +45,11 @@ bool acquire_sdl_audio() {
 
 void release_sdl_audio() {
   std::lock_guard lock(g_sdl_mutex);
-  if (--g_sdl_users == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (--g_sdl_users > 0) return;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  // SDL keeps some of its own state until SDL_Quit; when no other part of SDL is in use (the
+  // host's window), release it all.
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 class SdlDevice final : public Device {
