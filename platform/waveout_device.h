@@ -130,12 +130,14 @@ class ClockPacedDevice : public Device, public DueSource {
  private:
   void deliver(std::int64_t now);
   void pace();
+  void stop_pacing();
 
   // Under the device lock.
   std::int64_t anchor_us_ = 0;
   std::uint64_t anchor_frames_ = 0;
 
   bool virtual_ = false;
+  bool started_ = false;  // start() succeeded and stop() has not run
   std::mutex deliver_mutex_;  // one delivery at a time
   std::vector<std::uint8_t> scratch_;
   std::mutex pace_mutex_;

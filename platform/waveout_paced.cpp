@@ -12,7 +12,11 @@ constexpr std::int64_t kMicros = 1'000'000;
 
 }  // namespace
 
-ClockPacedDevice::~ClockPacedDevice() = default;
+// A device is normally stopped by close; one that was started and never closed must not leave
+// its pacing thread running or stay among the clock's sources.
+ClockPacedDevice::~ClockPacedDevice() {
+  if (started_) stop_pacing();
+}
 
 bool ClockPacedDevice::start() {
   if (!open_sink()) return false;
@@ -22,10 +26,12 @@ bool ClockPacedDevice::start() {
   } else {
     pacer_ = std::thread([this] { pace(); });
   }
+  started_ = true;
   return true;
 }
 
-void ClockPacedDevice::stop() {
+void ClockPacedDevice::stop_pacing() {
+  started_ = false;
   if (virtual_) {
     vclock::remove_source(this);  // returns only when no delivery is running
   } else if (pacer_.joinable()) {
@@ -36,6 +42,11 @@ void ClockPacedDevice::stop() {
     pace_cv_.notify_all();
     pacer_.join();
   }
+}
+
+void ClockPacedDevice::stop() {
+  if (!started_) return;
+  stop_pacing();
   close_sink();
 }
 
