@@ -1,4 +1,5 @@
 // Clicks as the beat engine takes them: 4410 frames (8820 bytes) of mono 16-bit 44100 Hz.
+// Loaded on the main thread while the form is built, before the engine is attached.
 #pragma once
 
 #include "audio/pcm_data.h"

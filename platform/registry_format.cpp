@@ -420,23 +420,23 @@ ParseResult parse_file(std::string_view bytes, Root root) {
         fail(first_line, "the key is not under " + std::string(root_text));
         continue;
       }
-      Key* k = &r.root;
+      std::vector<std::u16string> names;
       bool ok = true;
       std::size_t p = root_text.size();
-      while (p < path.size()) {
+      while (p < path.size() && ok) {
         const std::size_t q = std::min(path.find('\\', p + 1), path.size());
-        const std::u16string name = utf8_to_utf16(path.substr(p + 1, q - p - 1));
-        if (!valid_key_name(name)) {
-          ok = false;
-          break;
-        }
-        k = &k->child(name);
+        names.push_back(utf8_to_utf16(path.substr(p + 1, q - p - 1)));
+        ok = valid_key_name(names.back()) && names.size() <= kMaxKeyDepth;
         p = q;
       }
       if (!ok) {
-        fail(first_line, "empty key name, or a control character in one");
+        fail(first_line, names.size() > kMaxKeyDepth
+                             ? "keys nested deeper than " + std::to_string(kMaxKeyDepth) + " levels"
+                             : "empty key name, or a control character in one");
         continue;
       }
+      Key* k = &r.root;
+      for (const auto& name : names) k = &k->child(name);
       current = k;
       continue;
     }

@@ -63,6 +63,8 @@ std::u16string fold_name(std::u16string_view name);
 // Names the format can hold: no control characters and no lone surrogates; a key's name is also
 // non-empty and has no "\".
 bool valid_value_name(std::u16string_view name);
+// Keys nest at most this deep below their root, as on the device.
+constexpr std::size_t kMaxKeyDepth = 512;
 bool valid_key_name(std::u16string_view name);
 
 struct ParseResult {

@@ -65,7 +65,7 @@ ThreadId current_thread_id() {
 
 bool create_thread(void (*entry)(void*), void* arg, NativeThread& out, ThreadId& id) {
   auto* block = new StartBlock{entry, arg, g_next_id.fetch_add(1)};
-  // Stored before the thread exists, so its body may already read it through its owner.
+  // Stored before the thread exists, so its body may read the id at once.
   id = block->id;
   pthread_t handle;
   if (pthread_create(&handle, nullptr, trampoline, block) != 0) {

@@ -21,7 +21,6 @@ Thread::~Thread() = default;
 bool Thread::start() {
   if (impl->handle.handle != 0) return false;
   stop = false;
-  // The identifier is in place before the body runs: run() may call set_priority at once.
   return platform::create_thread(&Thread::routine, this, impl->handle, impl->thread_id);
 }
 
@@ -30,13 +29,9 @@ void Thread::routine(void* self) {
   static_cast<Thread*>(self)->run();
 }
 
-void Thread::request_stop() {
-  stop.store(true);
-}
+void Thread::request_stop() { stop.store(true); }
 
-bool Thread::stop_requested() const {
-  return stop.load();
-}
+bool Thread::stop_requested() const { return stop.load(); }
 
 void Thread::join() {
   if (impl->handle.handle == 0) return;
@@ -44,16 +39,12 @@ void Thread::join() {
   impl->thread_id = 0;
 }
 
-int Thread::platform_priority(int level) {
-  return 3 - std::clamp(level, -2, 2);
-}
+int Thread::platform_priority(int level) { return 3 - std::clamp(level, -2, 2); }
 
 bool Thread::set_priority(int level) {
   return platform::set_thread_priority(impl->thread_id, platform_priority(level));
 }
 
-std::uint32_t Thread::thread_id() const {
-  return impl->thread_id;
-}
+std::uint32_t Thread::thread_id() const { return impl->thread_id; }
 
 }  // namespace liba

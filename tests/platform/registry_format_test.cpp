@@ -99,6 +99,15 @@ TEST(RegistryFormat, ReportsTheFirstBadLineAndKeepsTheRest) {
       {"unclosed key", "\"Ok\"=dword:1\n[HKEY_CURRENT_USER\\B\n", 5},
       {"key of another root", "[HKEY_LOCAL_MACHINE\\B]\n\"Lost\"=dword:1\n", 4},
       {"empty key name", "[HKEY_CURRENT_USER\\\\B]\n", 4},
+      {"nested too deep",
+       "[HKEY_CURRENT_USER" +
+           [] {
+             std::string s;
+             for (std::size_t i = 0; i <= kMaxKeyDepth; ++i) s += "\\k";
+             return s;
+           }() +
+           "]\n",
+       4},
       {"continuation into a key line", "\"X\"=hex:01,\\\n", 4},
       {"second of two errors", "\"Ok\"=dword:1\n\"X\"\n\"Y\"\n", 5},
   };

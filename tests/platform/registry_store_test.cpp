@@ -162,6 +162,10 @@ TEST_F(RegistryStoreTest, KeysAreCreatedOnlyWhenAsked) {
   EXPECT_TRUE(open_key(Root::current_user, u"\\software\\\\TEST\\", false, k));
   EXPECT_TRUE(open_key(Root::current_user, u"", false, k));  // the root itself
   EXPECT_FALSE(open_key(Root::current_user, u"bad\tname", true, k));
+  std::u16string deep;
+  for (std::size_t i = 0; i < kMaxKeyDepth; ++i) deep += u"k\\";
+  EXPECT_TRUE(open_key(Root::current_user, deep, true, k));
+  EXPECT_FALSE(open_key(Root::current_user, deep + u"one-more", true, k));
 }
 
 TEST_F(RegistryStoreTest, ValuesLiveInTheFileNotInTheProcess) {

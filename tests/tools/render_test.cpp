@@ -239,7 +239,8 @@ TEST_F(Render, BadArgumentsExit2WithOneLineNamingTheArgument) {
   } cases[] = {
       {{"--tempo", "abc", "--pattern=1", "--seconds", "1", "-o", out}, "--tempo"},
       {{"--pattern=1", "--seconds", "1", "-o", out}, "--tempo"},
-      {{"--tempo", "60", "--pattern=4/5", "--seconds", "1", "-o", out}, "--pattern"},
+      // A clamped tempo warns only once the arguments are good: still one line.
+      {{"--tempo", "300", "--pattern=4/5", "--seconds", "1", "-o", out}, "--pattern"},
       {{"--tempo", "60", "--seconds", "1", "-o", out}, "--pattern"},
       {{"--tempo", "60", "--pattern=1", "-o", out}, "--seconds"},
       {{"--tempo", "60", "--pattern=1", "--seconds", "1", "--frames", "5", "-o", out}, "--frames"},

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "audio/file_reader_wav.h"
 #include "audio/level_meter.h"
@@ -60,14 +61,15 @@ bool is_integer(const std::string& s) {
 }
 
 // A pattern given by index (wrapped into 0..7 as set_pattern does, with a warning) or by name.
-std::int32_t parse_pattern(const std::string& text) {
+std::int32_t parse_pattern(const std::string& text, std::vector<std::string>& warnings) {
   if (is_integer(text)) {
     const long long index = std::stoll(text);
     const std::int32_t wrapped = metronome::wrap_pattern(index);
     if (wrapped != index)
-      std::cerr << kProgram << ": warning: --pattern: index " << index << " is outside 0.."
-                << metronome::pattern_count - 1 << "; it wraps to " << wrapped << " ("
-                << narrow(metronome::pattern_names[wrapped]) << ")\n";
+      warnings.push_back("--pattern: index " + std::to_string(index) + " is outside 0.." +
+                         std::to_string(metronome::pattern_count - 1) + "; it wraps to " +
+                         std::to_string(wrapped) + " (" +
+                         narrow(metronome::pattern_names[wrapped]) + ")");
     return wrapped;
   }
   const std::int32_t index = metronome::pattern_index(std::u16string(text.begin(), text.end()));
@@ -77,36 +79,37 @@ std::int32_t parse_pattern(const std::string& text) {
   return index;
 }
 
-void warn_format(audio::FileReaderWAVPCM& reader, const std::string& what) {
+void warn_format(audio::FileReaderWAVPCM& reader, const std::string& what,
+                 std::vector<std::string>& warnings) {
   if (reader.channels() != 1 || reader.bits_per_sample() != 16 ||
       reader.samples_per_second() != BeatEngine::sample_rate)
-    std::cerr << kProgram << ": warning: " << what << " is " << reader.channels() << " channel(s), "
-              << reader.bits_per_sample() << " bit, " << reader.samples_per_second()
-              << " Hz; the engine takes its bytes as 16-bit mono 44100 Hz\n";
+    warnings.push_back(what + " is " + std::to_string(reader.channels()) + " channel(s), " +
+                       std::to_string(reader.bits_per_sample()) + " bit, " +
+                       std::to_string(reader.samples_per_second()) +
+                       " Hz; the engine takes its bytes as 16-bit mono 44100 Hz");
 }
 
 // A click as the main form loads it, read with the WAV reader: from the file given, else from
 // the built click sound next to the program, else (with a warning) a synthesised one.
 audio::PCMData load_click(const std::optional<std::string>& path, const char* option,
                           const char16_t* asset, audio::PCMData (*synthesised)(),
-                          std::string& described) {
+                          std::string& described, std::vector<std::string>& warnings) {
   if (path) {
     audio::FileReaderWAVPCM reader(platform::utf8_to_utf16(*path));
     if (!reader.is_open())
       throw UsageError{std::string(option) + ": " + *path + " is not a readable PCM WAV file"};
-    warn_format(reader, *path);
+    warn_format(reader, *path, warnings);
     described = "from " + *path;
     return fill_click(&reader);
   }
   const std::string name = narrow(asset);
   audio::FileReaderWAVPCM reader(std::u16string(u"%app_path%/") + asset);
   if (!reader.is_open()) {
-    std::cerr << kProgram << ": warning: " << name
-              << " is missing next to the program; using a synthesised click\n";
+    warnings.push_back(name + " is missing next to the program; using a synthesised click");
     described = "synthesised";
     return synthesised();
   }
-  warn_format(reader, name);
+  warn_format(reader, name, warnings);
   described = name;
   return fill_click(&reader);
 }
@@ -322,13 +325,16 @@ int run(int argc, char** argv) {
   if (const std::string err = platform::set_waveout_backend(audio_spec); !err.empty())
     throw UsageError{"--audio: " + err};
 
+  // Warnings are printed only once every argument has been found good.
+  std::vector<std::string> warnings;
   Track track{};
   track.tempo = metronome::clamp_tempo(tempo);
   if (track.tempo != tempo)
-    std::cerr << kProgram << ": warning: --tempo: " << tempo << " is outside "
-              << metronome::min_tempo << ".." << metronome::max_tempo << "; using " << track.tempo
-              << "\n";
-  track.pattern = parse_pattern(pattern_text);
+    warnings.push_back("--tempo: " + std::to_string(tempo) + " is outside " +
+                       std::to_string(metronome::min_tempo) + ".." +
+                       std::to_string(metronome::max_tempo) + "; using " +
+                       std::to_string(track.tempo));
+  track.pattern = parse_pattern(pattern_text, warnings);
 
   if (!seconds && !frames) throw UsageError{"--seconds or --frames: one of them is required"};
   if (seconds) {
@@ -347,11 +353,16 @@ int run(int argc, char** argv) {
   track.block = block;
   track.output = output;
 
-  BeatEngine engine;
   std::string accent_from, normal_from;
-  engine.set_clicks(
-      load_click(accent_path, "--accent", u"ding.wav", &render::synth_accent_click, accent_from),
-      load_click(normal_path, "--normal", u"chpok.wav", &render::synth_normal_click, normal_from));
+  const audio::PCMData accent = load_click(accent_path, "--accent", u"ding.wav",
+                                           &render::synth_accent_click, accent_from, warnings);
+  const audio::PCMData normal = load_click(normal_path, "--normal", u"chpok.wav",
+                                           &render::synth_normal_click, normal_from, warnings);
+  for (const std::string& warning : warnings)
+    std::cerr << kProgram << ": warning: " << warning << "\n";
+
+  BeatEngine engine;
+  engine.set_clicks(accent, normal);
   engine.with_lock([&](BeatEngine::Words w) {
     w.tempo = track.tempo;
     w.pattern = track.pattern;
