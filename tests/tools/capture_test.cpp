@@ -24,6 +24,7 @@
 #include "platform/waveout_fake.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 extern char** environ;
@@ -156,6 +157,11 @@ TEST(Capture, MainThreadRequestsWhileThePlayerPullsTheEngine) {
         break;
     }
   }
+  // Playing at the end: sound arrives (a deadline turns a hang into a failure).
+  ASSERT_TRUE(player.play());
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (fake.position() == 0 && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::yield();
   stop = true;
   device.join();
   meter.attach(nullptr);
