@@ -34,6 +34,15 @@ TEST_P(Clicks, FitTheCutWithoutClippingOrOffset) {
   EXPECT_LT(peak, 32767 * 9 / 10);
   EXPECT_GT(peak, 32767 / 2);
   EXPECT_LT(std::abs(double(sum) / s.size()), 1.0);  // under one step of DC
+  // Nor an offset left in the tail (50..90 ms) by the removal of the mean: a Hann-weighted mean
+  // lets a constant through and all but cancels a ringing tone.
+  double tail = 0, weights = 0;
+  for (int i = 0; i < 1764; ++i) {
+    const double w = 0.5 - 0.5 * std::cos(2 * 3.141592653589793 * i / 1764);
+    tail += w * s[2205 + i];
+    weights += w;
+  }
+  EXPECT_LT(std::abs(tail / weights), 2.0);
   EXPECT_EQ(s.front(), 0);
   EXPECT_EQ(s.back(), 0);
   EXPECT_LT(rms(s, 4400, 4410), peak / 1000.0);  // faded out: the cut is silent
@@ -50,9 +59,7 @@ TEST_P(Clicks, BuildPutsTheFileNextToTheExecutables) {
 INSTANTIATE_TEST_SUITE_P(Both, Clicks,
                          ::testing::Values(Click{"ding.wav", &clicks::ding},
                                            Click{"chpok.wav", &clicks::chpok}),
-                         [](const auto& p) {
-                           return std::string(p.param.name).substr(0, 4);
-                         });
+                         [](const auto& p) { return std::string(p.param.name).substr(0, 4); });
 
 TEST(Clicks, DingRingsWhereTheKnockHasDied) {
   auto ding = clicks::ding();

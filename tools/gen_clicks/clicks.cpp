@@ -20,15 +20,17 @@ double window(int i, int attack, int fade) {
   return w;
 }
 
-// Scales to `peak` of full scale and removes the mean in the shape of the window, so the ends
-// stay at zero while the sum becomes zero.
-std::vector<std::int16_t> finish(std::vector<double> s, const std::vector<double>& w, double peak) {
-  double sum = 0, wsum = 0;
+// Scales to `peak` of full scale and removes the mean in `shape` (the sound's own envelope): the
+// correction hides under the loud start instead of leaving a constant offset in the quiet tail,
+// and the ends stay at zero.
+std::vector<std::int16_t> finish(std::vector<double> s, const std::vector<double>& shape,
+                                 double peak) {
+  double sum = 0, shape_sum = 0;
   for (int i = 0; i < kFrames; ++i) {
     sum += s[i];
-    wsum += w[i];
+    shape_sum += shape[i];
   }
-  for (int i = 0; i < kFrames; ++i) s[i] -= sum / wsum * w[i];
+  for (int i = 0; i < kFrames; ++i) s[i] -= sum / shape_sum * shape[i];
   double max = 0;
   for (double v : s) max = std::max(max, std::abs(v));
   std::vector<std::int16_t> out(kFrames);
@@ -53,8 +55,8 @@ std::vector<std::int16_t> ding() {
     double v = 0;
     for (const Partial& p : kPartials)
       v += p.amplitude * std::exp(-t / p.decay_s) * std::sin(kTwoPi * kBase * p.ratio * t);
-    w[i] = window(i, 22, 441);
-    s[i] = v * w[i];
+    w[i] = window(i, 22, 441) * std::exp(-t / 0.004);  // under the strike
+    s[i] = v * window(i, 22, 441);
   }
   return finish(s, w, 0.80);
 }
@@ -73,8 +75,8 @@ std::vector<std::int16_t> chpok() {
     double v = 0.9 * std::exp(-t / 0.0060) * std::sin(kTwoPi * 620.0 * t) +
                0.5 * std::exp(-t / 0.0035) * std::sin(kTwoPi * 1480.0 * t) +
                0.6 * std::exp(-t / 0.0012) * lp;
-    w[i] = window(i, 8, 441);
-    s[i] = v * w[i];
+    w[i] = window(i, 8, 441) * std::exp(-t / 0.0060);
+    s[i] = v * window(i, 8, 441);
   }
   return finish(s, w, 0.70);
 }
