@@ -23,14 +23,23 @@
 
 namespace {
 
-// Passes blocks through and notes the thread that pulls: the player's.
+// Passes blocks through and, on the pulling thread (the player's), reads that thread's own CPU
+// time with getrusage(RUSAGE_THREAD) at every pull.
 class ThreadSpy : public audio::Processor<audio::PCMData, audio::PCMData> {
  public:
   audio::PCMData process(const audio::PCMData& b) override {
-    puller = platform::current_thread_id();
+    const std::int64_t cpu = platform::thread_cpu_time_us(platform::current_thread_id());
+    const std::int64_t now = platform::now_us();
+    if (first_cpu < 0) {
+      first_cpu = cpu;
+      first_us = now;
+    }
+    last_cpu = cpu;
+    last_us = now;
     return b;
   }
-  std::atomic<platform::ThreadId> puller{0};
+  // Written on the player thread under the chain's locks, read after it has stopped.
+  std::int64_t first_cpu = -1, first_us = 0, last_cpu = 0, last_us = 0;
 };
 
 }  // namespace
@@ -68,7 +77,6 @@ int main(int argc, char** argv) {
   player.play();
 
   const auto end_us = static_cast<std::int64_t>(seconds * 1e6);
-  std::int64_t start_cpu = -1, start_us = 0;
   for (;;) {
     if (!real_time) {
       platform::wait_until_quiescent(10000);
@@ -76,26 +84,22 @@ int main(int argc, char** argv) {
       if (due < 0) break;
       platform::vclock::advance_to(due);
     } else {
-      platform::wait_until_quiescent(1000);
-    }
-    if (start_cpu < 0 && spy.puller != 0) {
-      start_cpu = platform::thread_cpu_time_us(spy.puller);
-      start_us = platform::now_us();
-    }
-    if (start_cpu >= 0 && platform::now_us() - start_us >= end_us) break;
-    if (real_time) {
       struct timespec ts {
         0, 10'000'000
       };
       nanosleep(&ts, nullptr);
     }
+    if (platform::now_us() >= end_us) break;
   }
-  const std::int64_t cpu = platform::thread_cpu_time_us(spy.puller) - start_cpu;
-  const double audio_s = static_cast<double>(platform::now_us() - start_us) / 1e6;
-  spy.attach(nullptr);
+  spy.attach(nullptr);  // waits for a pull in progress; no more pulls reach the spy
   meter.attach(nullptr);
   engine.attach(nullptr);
-
+  const double cpu = static_cast<double>(spy.last_cpu - spy.first_cpu);
+  const double audio_s = static_cast<double>(spy.last_us - spy.first_us) / 1e6;
+  if (!(audio_s > 0)) {
+    std::fprintf(stderr, "player_cpu: the player did not play\n");
+    return 1;
+  }
   const double per_minute_ms = cpu / 1000.0 * 60.0 / audio_s;
   std::printf(
       "player thread: %.1f ms CPU for %.1f s of audio (%s clock) = %.2f ms per minute "
