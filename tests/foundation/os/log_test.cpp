@@ -99,16 +99,22 @@ TEST_F(LogTest, FatalErrorLogsThenEndsWithAFailureStatus) {
   EXPECT_EQ(log_bytes(), kBom + utf16le("before\nGluck: broken invariant @ Place::here\n"));
 }
 
-TEST_F(LogTest, FatalErrorShowsTheInstalledMessageBox) {
+// The box comes after the line is in the file, and the process ends when it is dismissed.
+TEST_F(LogTest, FatalErrorShowsTheInstalledMessageBoxAfterTheLogLine) {
+  switch_log(1);
+  static std::string log_path;
+  log_path = sandbox.log_path();
   EXPECT_EXIT(
       {
         platform::set_message_box_handler(
             [](const std::u16string& caption, const std::u16string& text) {
-              std::fprintf(stderr, "box %zu %zu\n", caption.size(), text.size());
+              const bool logged =
+                  read_file(log_path).find(utf16le("Gluck: de @ abc\n")) != std::string::npos;
+              std::fprintf(stderr, "box %zu %zu logged=%d\n", caption.size(), text.size(), logged);
             });
         fatal_error(u"abc", u"de");
       },
-      ::testing::ExitedWithCode(platform::kFatalExitStatus), "box 3 2");
+      ::testing::ExitedWithCode(platform::kFatalExitStatus), "box 3 2 logged=1");
 }
 
 }  // namespace
