@@ -62,6 +62,13 @@ TEST_F(LogTest, OutputOperationsFormatTheirValues) {
                              utf16le("|") + "\xE9\x00\xE9\x00"s);
 }
 
+TEST_F(LogTest, OtherIntegerTypesNeedNoCast) {
+  switch_log(1);
+  get_log() << 4000000000u << u" " << std::size_t{18446744073709551615u} << u" " << -3LL << u" "
+            << 7ULL << u" " << 12L;
+  EXPECT_EQ(log_bytes(), kBom + utf16le("4000000000 18446744073709551615 -3 7 12"));
+}
+
 TEST_F(LogTest, ANarrowStringIsWrittenAsUtf16) {
   switch_log(1);
   get_log() << "ab";
