@@ -5,32 +5,22 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "foundation/liba/zip_file.h"
 
-namespace {
-
-const std::string& archive_path() {
-  static const std::string path = [] {
-    char tmpl[] = "/tmp/zip-fuzz-XXXXXX";
-    const int fd = ::mkstemp(tmpl);
-    if (fd >= 0) ::close(fd);
-    return std::string(tmpl);
-  }();
-  return path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string& path = archive_path();
-  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-    if (size > 0) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+  char path[] = "/tmp/zip-fuzz-XXXXXX";
+  const int fd = ::mkstemp(path);
+  if (fd < 0) return 0;
+  if (size > 0 && ::write(fd, data, size) != static_cast<ssize_t>(size)) {
+    ::close(fd);
+    ::unlink(path);
+    return 0;
   }
-  liba::ZipFile zip(std::u16string(path.begin(), path.end()));
+  ::close(fd);
+  liba::ZipFile zip(std::u16string(path, path + sizeof path - 1));
+  ::unlink(path);  // the archive stays open; nothing is left behind
   unsigned char buffer[4096];
   for (int entries = 0; entries < 10000; ++entries) {
     const std::u16string name = zip.next_entry();

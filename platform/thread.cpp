@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +19,7 @@ thread_local ThreadId t_id = 0;
 
 struct ThreadInfo {
   pid_t tid = 0;  // kernel thread id; 0 until the thread runs
+  pthread_t self{};
   int device_priority = 3;
 };
 
@@ -31,6 +33,7 @@ void register_self(ThreadId id) {
   t_id = id;
   std::lock_guard lock(g_mutex);
   registry()[id].tid = static_cast<pid_t>(syscall(SYS_gettid));
+  registry()[id].self = pthread_self();
 }
 
 void unregister_self() {
@@ -91,6 +94,23 @@ bool set_thread_priority(ThreadId id, int device_priority) {
     return false;
   it->second.device_priority = device_priority;
   return true;
+}
+
+std::int64_t thread_cpu_time_us(ThreadId id) {
+  if (id == t_id && id != 0) {
+    rusage u{};
+    if (getrusage(RUSAGE_THREAD, &u) != 0) return -1;
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * std::int64_t{1000000} + u.ru_utime.tv_usec +
+           u.ru_stime.tv_usec;
+  }
+  std::lock_guard lock(g_mutex);
+  auto it = registry().find(id);
+  if (it == registry().end() || it->second.tid == 0) return -1;
+  clockid_t clock;
+  timespec ts{};
+  if (pthread_getcpuclockid(it->second.self, &clock) != 0 || clock_gettime(clock, &ts) != 0)
+    return -1;
+  return ts.tv_sec * std::int64_t{1000000} + ts.tv_nsec / 1000;
 }
 
 int thread_priority(ThreadId id) {

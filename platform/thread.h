@@ -29,6 +29,11 @@ void join_thread(NativeThread& t);
 // user may not raise a priority) or the thread is unknown.
 bool set_thread_priority(ThreadId id, int device_priority);
 
+// CPU time (user + system) a live thread has used, in microseconds; -1 when the thread is
+// unknown. For the calling thread it is getrusage(RUSAGE_THREAD); for another, that thread's
+// CPU clock, which the kernel keeps from the same accounting.
+std::int64_t thread_cpu_time_us(ThreadId id);
+
 // The device priority last applied to the thread through set_thread_priority (3 if none).
 int thread_priority(ThreadId id);
 

@@ -43,6 +43,26 @@ WideOStream& operator<<(WideOStream& s, long value) {
   return put(s, platform::utf8_to_utf16(buf));
 }
 
+template <class T>
+WideOStream& formatted(WideOStream& s, const char* format, T value) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, format, value);
+  return put(s, platform::utf8_to_utf16(buf));
+}
+
+WideOStream& operator<<(WideOStream& s, unsigned value) {
+  return formatted(s, "%u", value);
+}
+WideOStream& operator<<(WideOStream& s, unsigned long value) {
+  return formatted(s, "%lu", value);
+}
+WideOStream& operator<<(WideOStream& s, long long value) {
+  return formatted(s, "%lld", value);
+}
+WideOStream& operator<<(WideOStream& s, unsigned long long value) {
+  return formatted(s, "%llu", value);
+}
+
 WideOStream& operator<<(WideOStream& s, double value) {
   char buf[512];  // "%f" of the largest double has 309 digits before the point
   std::snprintf(buf, sizeof buf, "%f", value);

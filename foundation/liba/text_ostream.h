@@ -34,5 +34,10 @@ WideOStream& operator<<(WideOStream& s, const char* text);
 WideOStream& operator<<(WideOStream& s, int value);     // "%d"
 WideOStream& operator<<(WideOStream& s, long value);    // "%ld"
 WideOStream& operator<<(WideOStream& s, double value);  // "%f": six decimals
+// The other integer types, so that sizes and counts need no cast.
+WideOStream& operator<<(WideOStream& s, unsigned value);            // "%u"
+WideOStream& operator<<(WideOStream& s, unsigned long value);       // "%lu"
+WideOStream& operator<<(WideOStream& s, long long value);           // "%lld"
+WideOStream& operator<<(WideOStream& s, unsigned long long value);  // "%llu"
 
 }  // namespace liba

@@ -4,7 +4,8 @@
 // registry value "Log" under "HKEY_CURRENT_USER\Software\Orvek" is not 0, else a sink that drops
 // everything. The switch is read again at every get_log() call; each change from off to on
 // starts a new, empty file. Use the result at once and never keep it: the next call may replace
-// the stream.
+// the stream. Made for the main thread; other threads may log too (one write is never split),
+// but a switch change while another thread writes would pull the stream from under it.
 #pragma once
 
 #include <string>

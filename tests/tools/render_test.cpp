@@ -146,7 +146,7 @@ TEST_F(Render, Tempo41In3Plus2ClicksEvery64536FramesWithAccentsOnBeats1And3) {
   EXPECT_EQ(clicks, 7);
 }
 
-TEST_F(Render, SynthesisedClicksDifferAndRepeatByPattern) {
+TEST_F(Render, DefaultClicksDifferAndRepeatByPattern) {
   const std::string out = temp("synth.wav");
   const Result r = render({"--tempo", "41", "--pattern=3+2", "--seconds", "10", "-o", out});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -277,7 +277,7 @@ TEST_F(Render, HelpAndDescription) {
   const Result help = render({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* word : {"--tempo", "--pattern", "--seconds", "--frames", "--accent", "--normal",
-                           "--block", "--output", "--describe", "44-byte"})
+                           "--block", "--output", "--describe", "--play", "--audio", "ding.wav"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
 
   const Result r = render({"--tempo", "120", "--pattern=4/4", "--seconds", "10", "--describe", "-o",

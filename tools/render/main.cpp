@@ -3,23 +3,29 @@
 // file holds exactly what the player would get.
 #include <CLI/CLI.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "audio/file_reader_wav.h"
 #include "audio/level_meter.h"
 #include "audio/pcm_data.h"
 #include "audio/pipeline.h"
+#include "audio/player_pcm.h"
 #include "metronome/beat_engine.h"
 #include "metronome/click.h"
 #include "metronome/patterns.h"
 #include "metronome/tempo_table.h"
+#include "platform/text.h"
 #include "platform/wav_writer.h"
-#include "tools/render/plain_wav.h"
+#include "platform/waveout.h"
 #include "tools/render/synth_clicks.h"
 
 namespace {
@@ -73,14 +79,60 @@ std::int32_t parse_pattern(const std::string& text, std::vector<std::string>& wa
   return index;
 }
 
-audio::PCMData load_click(const std::optional<std::string>& path, const char* option,
-                          audio::PCMData synthesised) {
-  if (!path) return synthesised;
-  render::PlainWavReader reader;
-  std::string error;
-  if (!reader.open(*path, error)) throw UsageError{std::string(option) + ": " + error};
-  return fill_click(&reader);  // as the main form loads its clicks
+void warn_format(audio::FileReaderWAVPCM& reader, const std::string& what,
+                 std::vector<std::string>& warnings) {
+  if (reader.channels() != 1 || reader.bits_per_sample() != 16 ||
+      reader.samples_per_second() != BeatEngine::sample_rate)
+    warnings.push_back(what + " is " + std::to_string(reader.channels()) + " channel(s), " +
+                       std::to_string(reader.bits_per_sample()) + " bit, " +
+                       std::to_string(reader.samples_per_second()) +
+                       " Hz; the engine takes its bytes as 16-bit mono 44100 Hz");
 }
+
+// A click as the main form loads it, read with the WAV reader: from the file given, else from
+// the built click sound next to the program, else (with a warning) a synthesised one.
+audio::PCMData load_click(const std::optional<std::string>& path, const char* option,
+                          const char16_t* asset, audio::PCMData (*synthesised)(),
+                          std::string& described, std::vector<std::string>& warnings) {
+  if (path) {
+    audio::FileReaderWAVPCM reader(platform::utf8_to_utf16(*path));
+    if (!reader.is_open())
+      throw UsageError{std::string(option) + ": " + *path + " is not a readable PCM WAV file"};
+    warn_format(reader, *path, warnings);
+    described = "from " + *path;
+    return fill_click(&reader);
+  }
+  const std::string name = narrow(asset);
+  audio::FileReaderWAVPCM reader(std::u16string(u"%app_path%/") + asset);
+  if (!reader.is_open()) {
+    warnings.push_back(name + " is missing next to the program; using a synthesised click");
+    described = "synthesised";
+    return synthesised();
+  }
+  warn_format(reader, name, warnings);
+  described = name;
+  return fill_click(&reader);
+}
+
+// Ends the stream after `frames` frames, so the player plays exactly that much, drains and
+// closes its device.
+class FrameLimit : public audio::Processor<audio::PCMData, audio::PCMData> {
+ public:
+  explicit FrameLimit(std::int64_t frames) : left(frames) {}
+  audio::PCMData get_data(int frames) override {
+    liba::ScopedLock lock(mutex);
+    const std::int64_t n = std::min<std::int64_t>(frames, left.load());
+    if (n <= 0) return audio::PCMData();
+    audio::PCMData out = pull(static_cast<int>(n));
+    left -= out.frames();
+    return out;
+  }
+  audio::PCMData process(const audio::PCMData& block) override { return block; }
+  bool exhausted() const { return left.load() <= 0; }
+
+ private:
+  std::atomic<std::int64_t> left;
+};
 
 // The player's stand-in: pulls `block` frames at a time, holding its lock as the player does,
 // and writes each block to the file.
@@ -150,6 +202,46 @@ void describe(const Track& t) {
                 static_cast<long long>(count - kDescribedClicks), period);
 }
 
+// Plays `frames` frames of the engine's stream through the real chain (engine, level meter,
+// the player) on the chosen wave-out backend, in real time. 0 when all was played; 1 when no
+// device opened.
+int play_track(BeatEngine& engine, std::int64_t frames) {
+  audio::LevelMeter meter;
+  FrameLimit limit(frames);
+  int status = 0;
+  {
+    audio::PlayerPCM player;
+    engine.attach(&meter);
+    meter.attach(&limit);
+    limit.attach(&player);
+    player.play();
+    using clock = std::chrono::steady_clock;
+    const auto started = clock::now();
+    const auto give_up =
+        started + std::chrono::microseconds(frames * 1'000'000 / 44100) + std::chrono::seconds(10);
+    auto idle_since = started;
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      const auto now = clock::now();
+      const int state = player.state();
+      if (state != 0) idle_since = now;
+      // Played out: the stream ended and the player has closed its device.
+      if (limit.exhausted() && state == 0) break;
+      // Idle with audio left to play: the device did not open.
+      if ((frames > 0 && now - idle_since > std::chrono::seconds(2)) || now > give_up) {
+        std::cerr << kProgram << ": --audio=" << platform::waveout_backend()
+                  << ": no audio device opened\n";
+        status = kExitOutput;
+        break;
+      }
+    }
+    limit.attach(nullptr);
+  }
+  meter.attach(nullptr);
+  engine.attach(nullptr);
+  return status;
+}
+
 int run(int argc, char** argv) {
   CLI::App app{
       "Writes the metronome's click stream to a 16-bit mono 44100 Hz PCM WAV file, pulled through\n"
@@ -164,6 +256,8 @@ int run(int argc, char** argv) {
   int block = 4096;
   std::string output;
   bool want_description = false;
+  bool play = false;
+  std::string audio_spec = "auto";
 
   // Required options are checked after parsing, so that a stray argument is reported as such.
   auto* tempo_opt =
@@ -194,15 +288,25 @@ int run(int argc, char** argv) {
   app.add_flag("--describe", want_description,
                "After writing, describe the track: tempo, pattern, period, and where\n"
                "each click starts and which click it is (the first 16)");
+  app.add_flag("--play", play,
+               "Play the track through the PCM player and the wave-out device instead of\n"
+               "writing a file (takes as long as the track)");
+  auto* audio_opt = app.add_option("--audio", audio_spec,
+                                   "Wave-out backend for --play: auto (SDL, else silent with a\n"
+                                   "warning), sdl, null (silent) or wav:PATH (capture to a file)")
+                        ->type_name("auto|sdl|null|wav:PATH")
+                        ->capture_default_str();
   app.footer(
       "Exactly one of --seconds or --frames is required; the length is at most what a WAV file\n"
       "holds (about 13.5 hours).\n"
-      "Click files: a click keeps the first 0.1 s (4410 frames) of its file, padded with silence\n"
-      "if shorter. For now only files with the plain 44-byte PCM header, 16-bit mono 44100 Hz,\n"
-      "are accepted. Without click files two synthesised clicks are used: decaying tones of\n"
-      "1760 Hz (accent) and 880 Hz (normal).\n"
+      "Click files: PCM WAV files; a click keeps the first 0.1 s (8820 bytes) of its samples,\n"
+      "padded with silence if shorter, taken as 16-bit mono 44100 Hz (a warning says when a\n"
+      "file is not). Without --accent and --normal the program's own click sounds are used,\n"
+      "ding.wav and chpok.wav next to it; if they are missing, two synthesised clicks.\n"
       "The track starts at the onset of the first beat of a measure.\n"
-      "Exit status: 0 written, 1 the output could not be written, 2 bad arguments.");
+      "--play plays the track in real time and ends when it has been heard; -o is not used then.\n"
+      "Exit status: 0 written (or played), 1 the output could not be written (or no audio\n"
+      "device opened), 2 bad arguments.");
 
   try {
     app.parse(argc, argv);
@@ -213,8 +317,13 @@ int run(int argc, char** argv) {
     throw UsageError{e.what()};
   }
 
-  for (const CLI::Option* required : {tempo_opt, pattern_opt, output_opt})
+  for (const CLI::Option* required : {tempo_opt, pattern_opt})
     if (required->count() == 0) throw UsageError{required->get_name() + ": is required"};
+  if (play && output_opt->count() > 0) throw UsageError{"--output: not used with --play"};
+  if (!play && output_opt->count() == 0) throw UsageError{"--output: is required"};
+  if (!play && audio_opt->count() > 0) throw UsageError{"--audio: only used with --play"};
+  if (const std::string err = platform::set_waveout_backend(audio_spec); !err.empty())
+    throw UsageError{"--audio: " + err};
 
   // Warnings are printed only once every argument has been found good.
   std::vector<std::string> warnings;
@@ -244,8 +353,11 @@ int run(int argc, char** argv) {
   track.block = block;
   track.output = output;
 
-  const audio::PCMData accent = load_click(accent_path, "--accent", render::synth_accent_click());
-  const audio::PCMData normal = load_click(normal_path, "--normal", render::synth_normal_click());
+  std::string accent_from, normal_from;
+  const audio::PCMData accent = load_click(accent_path, "--accent", u"ding.wav",
+                                           &render::synth_accent_click, accent_from, warnings);
+  const audio::PCMData normal = load_click(normal_path, "--normal", u"chpok.wav",
+                                           &render::synth_normal_click, normal_from, warnings);
   for (const std::string& warning : warnings)
     std::cerr << kProgram << ": warning: " << warning << "\n";
 
@@ -255,9 +367,14 @@ int run(int argc, char** argv) {
     w.tempo = track.tempo;
     w.pattern = track.pattern;
   });
-  track.clicks =
-      (accent_path ? "accent from " + *accent_path : std::string("accent synthesised (1760 Hz)")) +
-      ", " + (normal_path ? "normal from " + *normal_path : "normal synthesised (880 Hz)");
+  track.clicks = "accent " + accent_from + ", normal " + normal_from;
+
+  if (play) {
+    track.output = "played (--audio=" + audio_spec + ")";
+    const int status = play_track(engine, track.frames);
+    if (status == 0 && want_description) describe(track);
+    return status;
+  }
 
   platform::WavWriter file;
   if (!file.open(output, platform::WavFormat{1, 16, BeatEngine::sample_rate})) {

@@ -62,6 +62,13 @@ TEST_F(LogTest, OutputOperationsFormatTheirValues) {
                              utf16le("|") + "\xE9\x00\xE9\x00"s);
 }
 
+TEST_F(LogTest, OtherIntegerTypesNeedNoCast) {
+  switch_log(1);
+  get_log() << 4000000000u << u" " << std::size_t{18446744073709551615u} << u" " << -3LL << u" "
+            << 7ULL << u" " << 12L;
+  EXPECT_EQ(log_bytes(), kBom + utf16le("4000000000 18446744073709551615 -3 7 12"));
+}
+
 TEST_F(LogTest, ANarrowStringIsWrittenAsUtf16) {
   switch_log(1);
   get_log() << "ab";
@@ -99,16 +106,22 @@ TEST_F(LogTest, FatalErrorLogsThenEndsWithAFailureStatus) {
   EXPECT_EQ(log_bytes(), kBom + utf16le("before\nGluck: broken invariant @ Place::here\n"));
 }
 
-TEST_F(LogTest, FatalErrorShowsTheInstalledMessageBox) {
+// The box comes after the line is in the file, and the process ends when it is dismissed.
+TEST_F(LogTest, FatalErrorShowsTheInstalledMessageBoxAfterTheLogLine) {
+  switch_log(1);
+  static std::string log_path;
+  log_path = sandbox.log_path();
   EXPECT_EXIT(
       {
         platform::set_message_box_handler(
             [](const std::u16string& caption, const std::u16string& text) {
-              std::fprintf(stderr, "box %zu %zu\n", caption.size(), text.size());
+              const bool logged =
+                  read_file(log_path).find(utf16le("Gluck: de @ abc\n")) != std::string::npos;
+              std::fprintf(stderr, "box %zu %zu logged=%d\n", caption.size(), text.size(), logged);
             });
         fatal_error(u"abc", u"de");
       },
-      ::testing::ExitedWithCode(platform::kFatalExitStatus), "box 3 2");
+      ::testing::ExitedWithCode(platform::kFatalExitStatus), "box 3 2 logged=1");
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+// The PCM player: the sink of the audio chain, playing its provider's stream on the wave-out
+// device.
+//
+// The player is an active object with a thread of its own, which sleeps in its message queue and
+// does all device work and all pulls there: it pulls 4096 frames at a time from the attached
+// provider, copies them into a ring of six 50 ms device buffers and refills each buffer the
+// device returns. Callers (the main thread) only set request flags and post a wake-up, or read
+// and write the volume and the buffered position under the lock.
+//
+// Locking: the consumer `mutex` is the player's one lock (recursive). Every handler on the
+// player thread holds it, and pulls are made with it held, so the provider's own locks come
+// after it. set_volume, volume and buffered_frames take it on the caller's thread.
+//
+// Lifecycle: construct (the thread starts at once and lives as long as the player), attach the
+// provider (provider.attach(&player)), play/pause at will, destroy; the owner detaches the
+// provider before or after destruction, and no call may arrive during it. A device that fails to
+// open leaves the player silent and idle; a provider that runs dry leaves it idle with the device
+// closed until the next play() or pause().
+#pragma once
+
+#include "audio/pcm_data.h"
+#include "audio/pipeline.h"
+#include "foundation/liba/nocopy.h"
+
+namespace audio {
+
+class PlayerPCMImpl;
+
+class PlayerPCM : public Consumer<PCMData>, liba::Nocopy {
+ public:
+  PlayerPCM();
+  // Pushed blocks are not accepted: the player only pulls. Ends the program (fatal_error).
+  void on_data(const PCMData& block) override;
+  // Stops the thread (the device is reset and closed), then the consumer side goes.
+  ~PlayerPCM() override;
+
+  // Starts or resumes playing; false when the wake-up could not be posted (the request stays
+  // and is acted on at the next wake-up). Waits until the player thread has its queue.
+  bool play();
+  // Pauses the device, keeping its queued buffers; play() resumes where it stopped.
+  bool pause();
+  // 0.0 .. 1.0 (clamped); applied to the device as one 16-bit level per channel.
+  void set_volume(double v);
+  double volume();
+  // Frames pulled since the device was opened and not yet played; 0 when the device is closed.
+  int buffered_frames();
+
+  // 0 idle (device closed), 1 playing, 2 draining. For diagnostics and tests.
+  int state();
+
+ private:
+  friend class PlayerPCMImpl;
+  PlayerPCMImpl* impl;
+};
+
+}  // namespace audio

@@ -1,0 +1,299 @@
+#include "audio/player_pcm.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "foundation/liba/mutex.h"
+#include "platform/queue.h"
+#include "platform/waveout_fake.h"
+
+namespace audio {
+namespace {
+
+using platform::WaveOutFake;
+using Call = WaveOutFake::Call;
+
+// A provider that plays a script of segments (format and frame count), one 16-bit sample value
+// per frame counting up across the whole stream, then gives empty blocks. Its lock is taken
+// after the player's, as the beat engine's is.
+class ScriptProvider : public Provider<PCMData> {
+ public:
+  struct Segment {
+    int channels, rate, frames;
+  };
+  explicit ScriptProvider(std::vector<Segment> s) : segments(std::move(s)) {}
+
+  PCMData get_data(int frames) override {
+    liba::ScopedLock lock(mutex);
+    while (segment < segments.size() && done_in_segment == segments[segment].frames) {
+      ++segment;
+      done_in_segment = 0;
+    }
+    if (segment == segments.size()) return PCMData();
+    const Segment& s = segments[segment];
+    int n = std::min(frames, s.frames - done_in_segment);
+    PCMData b(liba::SharedBuffer(static_cast<std::uint32_t>(n * 2 * s.channels)), s.channels, 16,
+              s.rate);
+    std::uint8_t* p = b.data.writable();
+    for (int i = 0; i < n * s.channels; ++i) {
+      auto v = static_cast<std::uint16_t>(next_value++);
+      p[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
+      p[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+    }
+    done_in_segment += n;
+    pulls.push_back(frames);
+    return b;
+  }
+
+  // The stream as 16-bit values, for comparing with what the device played.
+  static std::vector<std::uint16_t> values(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::uint16_t> v;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+      v.push_back(static_cast<std::uint16_t>(bytes[i] | bytes[i + 1] << 8));
+    return v;
+  }
+
+  liba::Mutex mutex;
+  std::vector<Segment> segments;
+  std::size_t segment = 0;
+  int done_in_segment = 0;
+  std::uint32_t next_value = 0;
+  std::vector<int> pulls;
+};
+
+std::vector<std::uint32_t> write_sizes(const WaveOutFake& fake) {
+  std::vector<std::uint32_t> out;
+  for (const auto& r : fake.records())
+    if (r.call == Call::write) out.push_back(r.bytes);
+  return out;
+}
+
+// Lets the player thread handle everything posted to it (a deadline turns a hang into a failure).
+void settle() {
+  ASSERT_TRUE(platform::wait_until_quiescent(10000));
+}
+
+class Player : public ::testing::Test {
+ protected:
+  void start(std::vector<ScriptProvider::Segment> script) {
+    provider = std::make_unique<ScriptProvider>(std::move(script));
+    provider->attach(&player);
+    ASSERT_TRUE(player.play());
+    settle();
+  }
+  void TearDown() override {
+    if (provider) provider->attach(nullptr);
+  }
+  WaveOutFake fake;  // before the player: it outlives it
+  PlayerPCM player;
+  std::unique_ptr<ScriptProvider> provider;
+};
+
+constexpr int kLong = 1'000'000;
+
+TEST_F(Player, FeedsSixBuffersOf50msAndRefillsEachReturnedOne) {
+  start({{1, 44100, kLong}});
+  ASSERT_TRUE(fake.is_open());
+  EXPECT_EQ(fake.format().samples_per_second, 44100u);
+  EXPECT_EQ(fake.format().channels, 1u);
+  EXPECT_EQ(fake.format().bits_per_sample, 16u);
+  EXPECT_EQ(fake.format().block_align, 2u);
+  EXPECT_EQ(write_sizes(fake), std::vector<std::uint32_t>(6, 4410));  // 2205 frames each
+  EXPECT_EQ(player.state(), 1);
+  EXPECT_EQ(provider->pulls, std::vector<int>(4, 4096));
+  // Pulled after the opening: 3 x 4096 (the opening block itself is not counted).
+  EXPECT_EQ(player.buffered_frames(), 3 * 4096);
+
+  EXPECT_EQ(fake.finish_buffers(1), 1);
+  settle();
+  EXPECT_EQ(write_sizes(fake).size(), 7u);
+  EXPECT_EQ(fake.queued(), 6u);
+  EXPECT_EQ(player.buffered_frames(), 3 * 4096 - 2205);
+  fake.finish_buffers(3);
+  settle();
+  auto played = ScriptProvider::values(fake.played());
+  ASSERT_EQ(played.size(), 4u * 2205);
+  for (std::size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], i);
+}
+
+TEST_F(Player, BufferAt11025HzHolds551Frames) {
+  start({{1, 11025, kLong}});
+  EXPECT_EQ(write_sizes(fake), std::vector<std::uint32_t>(6, 551 * 2));
+}
+
+TEST_F(Player, PauseKeepsQueuedAudioAndPlayResumesWhereItStopped) {
+  start({{1, 44100, kLong}});
+  fake.finish_buffers(1);
+  settle();
+  ASSERT_TRUE(player.pause());
+  settle();
+  EXPECT_TRUE(fake.paused());
+  EXPECT_EQ(fake.finish_buffers(6), 0);
+  EXPECT_EQ(fake.queued(), 6u);
+  EXPECT_EQ(player.state(), 1);
+  ASSERT_TRUE(player.play());
+  settle();
+  EXPECT_FALSE(fake.paused());
+  EXPECT_EQ(fake.count(Call::restart), 1);
+  EXPECT_EQ(fake.count(Call::open), 1);
+  fake.finish_buffers(6);
+  settle();
+  auto played = ScriptProvider::values(fake.played());
+  ASSERT_EQ(played.size(), 7u * 2205);
+  for (std::size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], i);
+}
+
+TEST_F(Player, FormatChangePlaysOutClosesAndReopensWithTheNewBlockFirst) {
+  start({{1, 44100, 3000}, {1, 22050, 2000}});
+  // 2205 frames, then the 795 left before the 22050 Hz block: a shortfall, so draining.
+  EXPECT_EQ(write_sizes(fake), (std::vector<std::uint32_t>{4410, 1590}));
+  EXPECT_EQ(player.state(), 2);
+  fake.finish_buffers(2);
+  settle();
+  std::vector<WaveOutFake::Record> r = fake.records();
+  std::vector<Call> calls;
+  for (const auto& x : r)
+    if (x.call != Call::set_volume) calls.push_back(x.call);
+  EXPECT_EQ(calls, (std::vector<Call>{Call::open, Call::write, Call::write, Call::close, Call::open,
+                                      Call::write, Call::write}));
+  EXPECT_EQ(fake.format().samples_per_second, 22050u);
+  EXPECT_EQ(write_sizes(fake), (std::vector<std::uint32_t>{4410, 1590, 2204, 1796}));
+  for (const auto& x : r)
+    if (x.call == Call::close) {
+      EXPECT_EQ(x.queued, 0u);  // closed only when all came back
+    }
+  fake.finish_buffers(1);
+  auto played = ScriptProvider::values(fake.played());
+  ASSERT_EQ(played.size(), 3000u + 1102u);
+  EXPECT_EQ(played[3000], 3000);  // the new format's first frame comes first
+  settle();
+}
+
+TEST_F(Player, ProviderRunningDryLeavesItIdleWithTheDeviceClosed) {
+  start({{1, 44100, 1000}});
+  EXPECT_EQ(write_sizes(fake), (std::vector<std::uint32_t>{2000}));
+  EXPECT_EQ(player.state(), 2);
+  fake.finish_buffers(1);
+  settle();
+  EXPECT_EQ(player.state(), 0);
+  EXPECT_FALSE(fake.is_open());
+  EXPECT_EQ(fake.count(Call::close), 1);
+  EXPECT_EQ(player.buffered_frames(), 0);
+  // The wake-up after closing found nothing new: no second opening.
+  EXPECT_EQ(fake.count(Call::open), 1);
+}
+
+TEST_F(Player, VolumeIsClampedAndSetAsOneLevelPerChannel) {
+  EXPECT_EQ(player.volume(), 1.0);         // before any set_volume
+  EXPECT_EQ(player.buffered_frames(), 0);  // device closed
+  start({{2, 44100, kLong}});
+  EXPECT_EQ(fake.level(), 0xFFFFFFFFu);  // applied at opening
+  struct Case {
+    double set, stored;
+    std::uint32_t level;
+  } cases[] = {{1.7, 1.0, 0xFFFFFFFFu}, {-0.2, 0.0, 0u}, {0.5, 0.5, 0x7FFF7FFFu}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
+    player.set_volume(c.set);
+    EXPECT_EQ(player.volume(), c.stored);
+    EXPECT_EQ(fake.level(), c.level);
+  }
+}
+
+TEST_F(Player, FailedOpenLeavesItSilentAndIdleUntilThenextPlay) {
+  fake.fail_opens(1);
+  start({{1, 44100, kLong}});
+  EXPECT_FALSE(fake.is_open());
+  EXPECT_EQ(player.state(), 0);
+  EXPECT_EQ(fake.count(Call::write), 0);
+  ASSERT_TRUE(player.play());
+  settle();
+  EXPECT_TRUE(fake.is_open());
+  EXPECT_EQ(fake.count(Call::write), 6);
+  // The block pulled before the failed opening is played first.
+  fake.finish_buffers(1);
+  EXPECT_EQ(ScriptProvider::values(fake.played())[0], 0);
+  settle();
+}
+
+TEST_F(Player, RefusedBuffersAreFreedSoDrainingCompletes) {
+  fake.refuse_writes(1);
+  start({{1, 44100, 1000}});
+  EXPECT_EQ(fake.count(Call::write), 1);
+  EXPECT_EQ(player.state(), 0);
+  EXPECT_FALSE(fake.is_open());
+}
+
+TEST_F(Player, PauseBeforeTheDeviceOpensStillHolds) {
+  provider =
+      std::make_unique<ScriptProvider>(std::vector<ScriptProvider::Segment>{{1, 44100, kLong}});
+  provider->attach(&player);
+  ASSERT_TRUE(player.pause());  // no device yet: nothing to pause
+  settle();
+  ASSERT_TRUE(player.play());
+  settle();
+  EXPECT_FALSE(fake.paused());
+  ASSERT_TRUE(player.pause());
+  settle();
+  EXPECT_TRUE(fake.paused());
+}
+
+TEST(PlayerDeath, PushedBlockEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        PlayerPCM player;
+        Provider<PCMData>* source = nullptr;
+        struct Source : Provider<PCMData> {
+          PCMData get_data(int) override { return PCMData(); }
+        } s;
+        source = &s;
+        source->attach(&player);
+        source->push(PCMData(liba::SharedBuffer(4), 1, 16, 44100));
+      },
+      "on_data unexpected - player is active object");
+}
+
+// Main-thread requests while the player thread pulls and a device thread plays: for TSan.
+TEST(PlayerStress, RequestsFromTheMainThreadWhileThePlayerPulls) {
+  WaveOutFake fake;
+  PlayerPCM player;
+  ScriptProvider provider({{1, 44100, 100'000'000}});
+  provider.attach(&player);
+  std::atomic<bool> stop{false};
+  std::thread device([&] {
+    while (!stop) fake.play_frames(700);
+  });
+  player.play();
+  for (int i = 0; i < 2000; ++i) {
+    switch (i % 5) {
+      case 0:
+        player.pause();
+        break;
+      case 1:
+        player.play();
+        break;
+      case 2:
+        player.set_volume((i % 11) / 10.0);
+        break;
+      case 3:
+        (void)player.buffered_frames();
+        break;
+      case 4: {
+        liba::ScopedLock lock(provider.mutex);  // a tempo change: the provider's state alone
+        provider.next_value += 7;
+        break;
+      }
+    }
+  }
+  stop = true;
+  device.join();
+  provider.attach(nullptr);
+  EXPECT_GE(player.volume(), 0.0);
+}
+
+}  // namespace
+}  // namespace audio
