@@ -1,5 +1,11 @@
 #include "metronome/demo.h"
 
+#include "audio/file_reader_wav.h"
+#include "audio/level_meter.h"
+#include "audio/player_pcm.h"
+#include "metronome/beat_engine.h"
+#include "metronome/click.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,7 +23,7 @@ namespace {
 
 using namespace platform;
 
-constexpr std::uint64_t kCommandTap = 1;
+constexpr std::uint64_t kCommandPlay = 1;
 constexpr std::uint64_t kCommandMenu = 2;
 constexpr std::uint64_t kCommandAbout = 10;
 constexpr std::uint64_t kCommandRotate = 11;
@@ -27,6 +33,8 @@ constexpr std::uint64_t kBeatTimer = 1;
 constexpr std::uint32_t kBeatMs = 500;
 
 struct Demo {
+  audio::PlayerPCM* player = nullptr;
+  bool playing = false;
   std::u16string last_key = u"-";
   std::vector<Point> taps;
   int holds = 0;
@@ -70,6 +78,7 @@ void paint(WindowHandle w) {
   line(u(zazaviz::is_smartphone() ? "Keypad smartphone" : "Pocket computer"), 0x3050A0);
   line(u("Work area " + std::to_string(sz.width) + "x" + std::to_string(sz.height) + " at (" +
          std::to_string(wr.left) + "," + std::to_string(wr.top) + ")"));
+  line(u(g_demo.playing ? "Playing 4/4 at 120 BPM" : "Stopped"));
   line(u"Last key: " + g_demo.last_key);
   line(u("Keys: " + std::to_string(g_demo.keys) + "  taps: " + std::to_string(g_demo.taps.size()) +
          "  holds: " + std::to_string(g_demo.holds)));
@@ -129,7 +138,7 @@ std::int64_t proc(WindowHandle w, std::uint32_t id, std::uint64_t wparam, std::i
   switch (id) {
     case msg::kCreate:
       set_timer(w, kBeatTimer, kBeatMs);
-      shell::set_soft_keys(w, shell::SoftKeys{u"Tap", u"Menu", kCommandTap, kCommandMenu});
+      shell::set_soft_keys(w, shell::SoftKeys{u"Stop", u"Menu", kCommandPlay, kCommandMenu});
       return 0;
     case msg::kPaint:
       paint(w);
@@ -188,8 +197,15 @@ std::int64_t proc(WindowHandle w, std::uint32_t id, std::uint64_t wparam, std::i
         rotate_screen();
       } else if (wparam == kCommandExit) {
         send_message(w, msg::kClose);
-      } else if (wparam == kCommandTap) {
-        g_demo.taps.push_back(Point{client_size(w).width / 2, client_size(w).height / 2});
+      } else if (wparam == kCommandPlay && g_demo.player) {
+        g_demo.playing = !g_demo.playing;
+        if (g_demo.playing) {
+          g_demo.player->play();
+        } else {
+          g_demo.player->pause();
+        }
+        shell::set_soft_keys(w, shell::SoftKeys{g_demo.playing ? u"Stop" : u"Play", u"Menu",
+                                                kCommandPlay, kCommandMenu});
         invalidate_rect(w);
       }
       return 0;
@@ -204,9 +220,47 @@ std::int64_t proc(WindowHandle w, std::uint32_t id, std::uint64_t wparam, std::i
   }
 }
 
+int run_window(const void* instance);
+
+// A click from its WAV file next to the program; silence when it cannot be read.
+audio::PCMData load_click(const std::u16string& name) {
+  audio::FileReaderWAVPCM reader(u"%app_path%/" + name);
+  if (!reader.is_open()) {
+    std::fprintf(stderr, "demo: %s is missing next to the program; that click is silent\n",
+                 utf16_to_utf8(name).c_str());
+    return silent_click();
+  }
+  return fill_click(&reader);
+}
+
 }  // namespace
 
 int demo_main(const void* instance, const std::u16string&) {
+  // The click chain: beat engine -> level meter -> player, 4/4 at 120 BPM.
+  BeatEngine engine;
+  engine.set_clicks(load_click(u"ding.wav"), load_click(u"chpok.wav"));
+  engine.with_lock([](BeatEngine::Words words) {
+    words.tempo = 120;
+    words.pattern = 3;
+    return 0;
+  });
+  audio::LevelMeter meter;
+  audio::PlayerPCM player;
+  engine.attach(&meter);
+  meter.attach(&player);
+  g_demo.player = &player;
+  g_demo.playing = player.play();
+  int status = run_window(instance);
+  g_demo.player = nullptr;
+  player.pause();
+  meter.attach(nullptr);
+  engine.attach(nullptr);
+  return status;
+}
+
+namespace {
+
+int run_window(const void* instance) {
   register_class(WindowClass{u"MetronomeDemo", proc, kClassDoubleClicks, instance});
   CreateParams p;
   p.class_name = u"MetronomeDemo";
@@ -223,3 +277,5 @@ int demo_main(const void* instance, const std::u16string&) {
   }
   return static_cast<int>(m.wparam);
 }
+
+}  // namespace

@@ -18,13 +18,13 @@
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/text.h"
+#include "platform/waveout.h"
 #include "platform/window.h"
 
 namespace platform {
 namespace {
 
 ProgramOptions g_options;
-OptionReceiver g_audio_receiver = nullptr;
 const char kModuleToken = 0;
 
 const char* kVersion = "metronome 0.1.0";
@@ -58,9 +58,6 @@ const ProgramOptions& program_options() {
 }
 const void* module_instance() {
   return &kModuleToken;
-}
-void set_audio_option_receiver(OptionReceiver r) {
-  g_audio_receiver = r;
 }
 
 int run_program(int argc, char** argv, ApplicationEntry app) {
@@ -138,7 +135,14 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
   }
   g_options = o;
   set_device_profile(o.device);
-  if (g_audio_receiver) g_audio_receiver(o.audio);
+  // Real sound cannot follow virtual time: a script plays silently at the clock's pace unless it
+  // captures to a file.
+  std::string audio = o.audio;
+  if (!o.script.empty() && (audio == "auto" || audio == "sdl")) audio = "null";
+  if (std::string error = set_waveout_backend(audio); !error.empty()) {
+    std::fprintf(stderr, "metronome: --audio: %s\n", error.c_str());
+    return 2;
+  }
   if (!o.registry.empty()) set_registry_dir(o.registry);
 
   std::unique_ptr<Host> host;

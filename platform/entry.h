@@ -29,10 +29,8 @@ const ProgramOptions& program_options();
 // The token that stands for the program's module instance.
 const void* module_instance();
 
-// The receiver of --audio, for the wave-out layer to install (it gets the option's text before
-// the application's entry runs). --registry goes to set_registry_dir.
-using OptionReceiver = void (*)(const std::string& value);
-void set_audio_option_receiver(OptionReceiver r);
+// --audio chooses the wave-out backend (set_waveout_backend; under a script "auto" and "sdl"
+// become "null", paced by the virtual clock); --registry goes to set_registry_dir.
 
 using ApplicationEntry = int (*)(const void* instance, const std::u16string& command_line);
 
