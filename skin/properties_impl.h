@@ -1,0 +1,90 @@
+// One loaded skin: the image, its pictures and fonts, the scale chosen for the screen, the device
+// facts it was loaded for, and the lookup caches. `Properties` owns exactly one and replaces it as
+// a whole when a skin is loaded; nothing keeps references into it across a load. Immutable after
+// construction apart from the caches. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "skin/skin_image.h"
+#include "skin/string_translator.h"
+
+namespace zazaviz {
+
+// The device facts a skin is loaded for: the device type, the screen size and the work area
+// (without the input-panel adjustment), fixed at construction.
+struct SkinDevice {
+  bool smartphone = false;
+  std::int32_t screen_width = 0;
+  std::int32_t screen_height = 0;
+  std::int32_t work_x = 0;
+  std::int32_t work_y = 0;
+  std::int32_t work_width = 0;
+  std::int32_t work_height = 0;
+};
+
+class PropertiesImpl : public StringTranslator {
+ public:
+  // No skin: every lookup reports the missing skin.
+  PropertiesImpl();
+  // Loads the skin image that `image` holds (read from `path`) for `device`. Never fails: the
+  // result has a valid skin or not.
+  PropertiesImpl(std::u16string path, std::vector<std::uint8_t> image, const SkinDevice& device);
+  ~PropertiesImpl() override;
+
+  PropertiesImpl(const PropertiesImpl&) = delete;
+  PropertiesImpl& operator=(const PropertiesImpl&) = delete;
+
+  bool valid() const { return valid_; }
+  const skin::SkinImage& image() const { return view_; }
+  const std::u16string& skin_path() const { return path_; }
+  int scale() const { return scale_; }
+  const SkinDevice& device() const { return device_; }
+  // Why a structurally damaged image was refused (empty otherwise).
+  const std::string& damage() const { return damage_; }
+
+  // The skin's picture names and font descriptions, in list order (valid skins only).
+  const std::vector<std::u16string>& picture_names() const { return picture_names_; }
+  const std::vector<skin::FontFields>& font_fields() const { return font_fields_; }
+
+  // Form variant choice: the chosen form node for `name`, or 0; fills the form cache and the
+  // report. The skin must be valid.
+  std::uint32_t choose_form(std::u16string_view name);
+  const std::u16string& report() const { return report_; }
+
+  // The node of `control` in the controls tree of `form_node`, through the control cache.
+  std::uint32_t find_control(std::uint32_t form_node, std::u16string_view control);
+  // The kind node of `kind`, through the kind cache; 0 for an empty name.
+  std::uint32_t find_kind(std::u16string_view kind);
+
+  // How many tree searches ran (the caches' effect is visible in tests and benchmarks).
+  std::uint64_t searches() const { return searches_; }
+
+ private:
+  void load();
+
+  std::u16string path_;
+  std::vector<std::uint8_t> bytes_;
+  skin::SkinImage view_;
+  bool valid_ = false;
+  std::string damage_;
+  SkinDevice device_;
+  int scale_ = 1;
+  std::vector<std::u16string> picture_names_;
+  std::vector<skin::FontFields> font_fields_;
+
+  std::u16string form_name_;
+  std::uint32_t form_node_ = 0;
+  std::u16string control_name_;
+  std::uint32_t control_node_ = 0;
+  std::u16string kind_name_;
+  std::uint32_t kind_node_ = 0;
+  std::u16string report_;
+  std::uint64_t searches_ = 0;
+};
+
+}  // namespace zazaviz
