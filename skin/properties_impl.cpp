@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "foundation/os/log.h"
+#include "skin/skin_file.h"
+
 namespace zazaviz {
 
 using namespace skin;
@@ -13,7 +16,29 @@ PropertiesImpl::PropertiesImpl() {
 PropertiesImpl::PropertiesImpl(std::u16string path, std::vector<std::uint8_t> image,
                                const SkinDevice& device)
     : path_(std::move(path)), bytes_(std::move(image)), device_(device) {
+  log_record_sizes();
   load();
+}
+
+void PropertiesImpl::log_record_sizes() {
+  liba::WideOStream& log = os::get_log();
+  log << u"sizeof(IntegerNode)=" << int{IntegerNode::Size} << u"\n";
+  log << u"IntegerNode::Size=" << int{IntegerNode::Size} << u"\n";
+  log << u"sizeof(PointNode)=" << int{PointNode::Size} << u"\n";
+  log << u"PointNode::Size=" << int{PointNode::Size} << u"\n";
+  log << u"sizeof(ColorNode)=" << int{ColorNode::Size} << u"\n";
+  log << u"ColorNode::Size=" << int{ColorNode::Size} << u"\n";
+  log << u"sizeof(StringNode)=" << int{StringNode::Size} << u"\n";
+  log << u"StringNode::Size=" << int{StringNode::Size} << u"\n";
+  log << u"sizeof(PictureNode)=" << int{PictureNode::Size} << u"\n";
+  log << u"PictureNode::Size=" << int{PictureNode::Size} << u"\n";
+}
+
+bool PropertiesImpl::fits_device(const std::u16string& path, const std::u16string& app_name,
+                                 std::int32_t width, std::int32_t height, bool smartphone) {
+  const SkinBytes read = read_skin_bytes(path, SkinRead::kHeader);
+  const SkinImage header(read.bytes.data(), read.bytes.size());
+  return header_check(header, app_name, smartphone, width, height);
 }
 
 PropertiesImpl::~PropertiesImpl() = default;
@@ -22,7 +47,11 @@ void PropertiesImpl::load() {
   view_ = SkinImage(bytes_.data(), bytes_.size());
   if (!header_valid(view_)) return;
   damage_ = validate_skin(view_);
-  if (!damage_.empty()) return;
+  if (!damage_.empty()) {
+    std::u16string why(damage_.begin(), damage_.end());
+    os::get_log() << u"Error: skin [" << path_ << u"] is damaged: " << why << u"\n";
+    return;
+  }
   valid_ = true;
   scale_ = choose_scale(view_, device_.smartphone, device_.screen_width, device_.screen_height);
 

@@ -31,8 +31,10 @@ class PropertiesImpl : public StringTranslator {
  public:
   // No skin: every lookup reports the missing skin.
   PropertiesImpl();
-  // Loads the skin image that `image` holds (read from `path`) for `device`. Never fails: the
-  // result has a valid skin or not.
+  // Loads the skin at `path` (a plain file or the first ".skin" entry of a stored zip archive)
+  // for `device`. Never fails: the result has a valid skin or not.
+  PropertiesImpl(std::u16string path, const SkinDevice& device);
+  // Loads the skin image that `image` holds, as if read from `path` (tests, tools, fuzzing).
   PropertiesImpl(std::u16string path, std::vector<std::uint8_t> image, const SkinDevice& device);
   ~PropertiesImpl() override;
 
@@ -51,6 +53,11 @@ class PropertiesImpl : public StringTranslator {
   const std::vector<std::u16string>& picture_names() const { return picture_names_; }
   const std::vector<skin::FontFields>& font_fields() const { return font_fields_; }
 
+  // The header check of the skin at `path` for an application name (empty: any) and a screen
+  // size; reads only the header.
+  static bool fits_device(const std::u16string& path, const std::u16string& app_name,
+                          std::int32_t width, std::int32_t height, bool smartphone);
+
   // Form variant choice: the chosen form node for `name`, or 0; fills the form cache and the
   // report. The skin must be valid.
   std::uint32_t choose_form(std::u16string_view name);
@@ -66,6 +73,7 @@ class PropertiesImpl : public StringTranslator {
 
  private:
   void load();
+  static void log_record_sizes();
 
   std::u16string path_;
   std::vector<std::uint8_t> bytes_;

@@ -1,6 +1,10 @@
 #include "skin/string_translator.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "foundation/os/file.h"
+#include "platform/text.h"
 
 namespace zazaviz {
 
@@ -23,40 +27,6 @@ bool is_white(char16_t c) {
 
 bool is_line_end(char16_t c) {
   return c == u'\r' || c == u'\n';
-}
-
-// One UTF-8 sequence at `p`, or -1 when the bytes there are not valid UTF-8.
-long decode_utf8(const std::vector<std::uint8_t>& b, std::size_t p, std::size_t* length) {
-  const std::uint8_t c = b[p];
-  int n = 0;
-  long cp = 0;
-  if (c < 0x80) {
-    *length = 1;
-    return c;
-  } else if (c >= 0xC2 && c <= 0xDF) {
-    n = 1;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 2;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 3;
-    cp = c & 0x07;
-  } else {
-    return -1;
-  }
-  if (p + n >= b.size()) return -1;
-  for (int i = 1; i <= n; ++i) {
-    const std::uint8_t t = b[p + i];
-    if ((t & 0xC0) != 0x80) return -1;
-    cp = (cp << 6) | (t & 0x3F);
-  }
-  // Overlong forms, surrogates and values past U+10FFFF are not valid UTF-8.
-  if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-      (cp >= 0xD800 && cp <= 0xDFFF))
-    return -1;
-  *length = static_cast<std::size_t>(n) + 1;
-  return cp;
 }
 
 }  // namespace
@@ -110,24 +80,26 @@ std::u16string StringTranslator::decode(const std::vector<std::uint8_t>& bytes) 
       text.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
     return text;
   }
-  text.reserve(bytes.size());
-  for (std::size_t p = 0; p < bytes.size();) {
-    std::size_t length = 1;
-    long cp = decode_utf8(bytes, p, &length);
-    if (cp < 0) {
-      cp = bytes[p];  // Latin-1
-      length = 1;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      text.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      text.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      text.push_back(static_cast<char16_t>(cp));
-    }
-    p += length;
+  return platform::utf8_to_utf16(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+StringTranslator StringTranslator::load(const std::u16string& path, bool* opened) {
+  StringTranslator t(path);
+  os::File file(path, 0);
+  *opened = file.healthy();
+  if (!*opened) return t;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(file.size(), 0)));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const std::int32_t n =
+        file.read(bytes.data() + got, static_cast<std::int32_t>(bytes.size() - got));
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
   }
-  return text;
+  bytes.resize(got);
+  t.parse(decode(bytes));
+  return t;
 }
 
 }  // namespace zazaviz

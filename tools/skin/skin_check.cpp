@@ -1,8 +1,5 @@
 #include "tools/skin/skin_check.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "skin/properties_impl.h"
 #include "tools/skin/skin_source.h"
 
@@ -24,14 +21,10 @@ zazaviz::SkinDevice device_for(bool smartphone, int w, int h) {
 
 std::string check_skin(const std::string& path, bool smartphone, int width, int height,
                        const std::string* form) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-  const std::vector<std::uint8_t> header(bytes.begin(),
-                                         bytes.begin() + std::min<std::size_t>(bytes.size(), 540));
-  zazaviz::PropertiesImpl impl(from_utf8(path), std::move(bytes),
-                               device_for(smartphone, width, height));
-  const zazaviz::skin::SkinImage head(header.data(), header.size());
-  const bool fits = zazaviz::skin::header_check(head, u"Viruvuror_1.0", smartphone, width, height);
+  const std::u16string wide = from_utf8(path);
+  zazaviz::PropertiesImpl impl(wide, device_for(smartphone, width, height));
+  const bool fits =
+      zazaviz::PropertiesImpl::fits_device(wide, u"Viruvuror_1.0", width, height, smartphone);
   std::string out = std::string("valid: ") + (impl.valid() ? "yes" : "no") + "\n";
   out += std::string("fits: ") + (fits ? "yes" : "no") + "\n";
   out += "scale: " + std::to_string(impl.scale()) + "\n";

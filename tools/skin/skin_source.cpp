@@ -8,90 +8,21 @@
 #include <set>
 #include <sstream>
 
+#include "platform/text.h"
+
 namespace skintool {
 
 // ---- UTF-8 / UTF-16 ----
 
-std::u16string from_utf8(const std::string& s) {
-  std::u16string out;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::uint32_t cp = 0xFFFD;
-    std::size_t n = 1;
-    if (c < 0x80) {
-      cp = c;
-    } else {
-      const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-      if (extra > 0 && i + static_cast<std::size_t>(extra) < s.size()) {
-        std::uint32_t v = c & (0x3F >> extra);
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-          const auto t = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-          if ((t & 0xC0) != 0x80) ok = false;
-          v = (v << 6) | (t & 0x3F);
-        }
-        if (ok) {
-          cp = v;
-          n = static_cast<std::size_t>(extra) + 1;
-        }
-      }
-    }
-    if (cp >= 0x10000 && cp <= 0x10FFFF) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(cp > 0xFFFF ? u'\uFFFD' : static_cast<char16_t>(cp));
-    }
-    i += n;
-  }
-  return out;
-}
+std::u16string from_utf8(const std::string& s) { return platform::utf8_to_utf16(s); }
+std::string to_utf8(const std::u16string& s) { return platform::utf16_to_utf8(s); }
 
 namespace {
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-bool high_surrogate(char16_t c) {
-  return c >= 0xD800 && c <= 0xDBFF;
-}
-bool low_surrogate(char16_t c) {
-  return c >= 0xDC00 && c <= 0xDFFF;
-}
+bool high_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
-
-std::string to_utf8(const std::u16string& s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const char16_t c = s[i];
-    if (high_surrogate(c) && i + 1 < s.size() && low_surrogate(s[i + 1])) {
-      append_utf8(out, 0x10000 + ((std::uint32_t{c} - 0xD800) << 10) + (s[i + 1] - 0xDC00u));
-      ++i;
-    } else if (high_surrogate(c) || low_surrogate(c)) {
-      append_utf8(out, 0xFFFD);
-    } else {
-      append_utf8(out, c);
-    }
-  }
-  return out;
-}
 
 // ---- Parsing ----
 
