@@ -10,6 +10,21 @@ namespace zazaviz {
 using namespace skin;
 
 PropertiesImpl::PropertiesImpl() {
+  log_record_sizes();
+  load();
+}
+
+PropertiesImpl::PropertiesImpl(std::u16string path, const SkinDevice& device)
+    : path_(std::move(path)), device_(device) {
+  log_record_sizes();
+  SkinBytes read = read_skin_bytes(path_, SkinRead::kWhole);
+  bytes_ = std::move(read.bytes);
+  if (read.short_read) {
+    os::get_log() << u"Error: skin [" << path_
+                  << (read.from_archive ? u"] failed to load from archive\n"
+                                        : u"] failed to load\n");
+    bytes_.clear();
+  }
   load();
 }
 

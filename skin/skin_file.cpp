@@ -52,8 +52,8 @@ SkinBytes read_skin_bytes(const std::u16string& path, SkinRead what) {
       // header, and the buffer is never made larger than what can arrive.
       const std::int64_t room = std::int64_t{zip.file.size()} - zip.entry_offset();
       const std::int64_t size = zip.size() < 0 ? INT32_MAX : std::int64_t{zip.size()};
-      std::int64_t wanted = what == SkinRead::kHeader ? std::min<std::int64_t>(size, skin::kHeaderSize)
-                                                      : size;
+      std::int64_t wanted =
+          what == SkinRead::kHeader ? std::min<std::int64_t>(size, skin::kHeaderSize) : size;
       result.from_archive = true;
       if (wanted > room) {
         result.short_read = true;

@@ -14,13 +14,21 @@ namespace skintool {
 
 // ---- UTF-8 / UTF-16 ----
 
-std::u16string from_utf8(const std::string& s) { return platform::utf8_to_utf16(s); }
-std::string to_utf8(const std::u16string& s) { return platform::utf16_to_utf8(s); }
+std::u16string from_utf8(const std::string& s) {
+  return platform::utf8_to_utf16(s);
+}
+std::string to_utf8(const std::u16string& s) {
+  return platform::utf16_to_utf8(s);
+}
 
 namespace {
 
-bool high_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool high_surrogate(char16_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+bool low_surrogate(char16_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 }  // namespace
 
