@@ -1,0 +1,429 @@
+#include "controls/canvas/picture.h"
+
+#include <map>
+#include <utility>
+
+#include "controls/canvas/canvas.h"
+#include "controls/canvas/canvas_env.h"
+#include "controls/canvas/canvas_impl.h"
+#include "controls/canvas/hdc_selector.h"
+#include "platform/raster/bmp.h"
+#include "platform/raster/dc.h"
+
+namespace zazaviz {
+
+bool operator<(const PictureKey& a, const PictureKey& b) {
+  if (a.scale != b.scale) return a.scale < b.scale;
+  if (a.path != b.path) return a.path < b.path;
+  return a.name < b.name;
+}
+
+struct PictureEntry {
+  const PictureKey* key = nullptr;  // the map's own copy
+  long refs = 0;
+  PictureBitmap bitmap;
+};
+
+namespace {
+
+using Cache = std::map<PictureKey, PictureEntry>;
+Cache* cache = nullptr;
+long live_pictures = 0;
+
+void picture_born() {
+  if (live_pictures++ == 0) cache = new Cache;
+}
+
+void picture_died() {
+  if (--live_pictures == 0) {
+    delete cache;
+    cache = nullptr;
+  }
+}
+
+constexpr std::uint32_t kWhite = 0x00FFFFFFu;
+constexpr std::uint32_t kColorBits = 0x00FFFFFFu;
+// Larger enlargements count as bitmaps that cannot be created.
+constexpr long long kMaxPixels = 64LL * 1024 * 1024;
+
+// --- loading ---
+
+bool is_separator(char16_t c) {
+  return c == u'\\' || c == u'/';
+}
+
+std::u16string file_name(const std::u16string& skin_path, const std::u16string& name,
+                         const char16_t* suffix) {
+  std::u16string dir;
+  const std::size_t sep = skin_path.find_last_of(u"\\/");
+  if (sep != std::u16string::npos) dir = skin_path.substr(0, sep + 1);
+  if (!dir.empty() && !is_separator(dir.back())) dir += u'\\';
+  return dir + name + suffix + u".bmp";
+}
+
+// The colour file and its mask, unchanged.
+bool load_files(const std::u16string& skin_path, const std::u16string& name, PictureBitmap& out) {
+  auto color = canvas_env::load_bitmap(file_name(skin_path, name, u""));
+  if (!color) return false;
+  out.width = color->width();
+  out.height = color->height();
+  out.color = std::make_unique<platform::Bitmap>(std::move(*color));
+  if (auto mask = canvas_env::load_bitmap(file_name(skin_path, name, u"_1"))) {
+    out.mask = std::make_unique<platform::Bitmap>(std::move(*mask));
+  } else if (auto alpha = canvas_env::load_bitmap(file_name(skin_path, name, u"_8"))) {
+    out.mask = std::make_unique<platform::Bitmap>(std::move(*alpha));
+    out.alpha_mask = true;
+  }
+  return true;
+}
+
+// A new bitmap of (width x s, height x s) stretched from the (width, height) area of `from`.
+std::unique_ptr<platform::Bitmap> enlarge(const platform::Bitmap& from, int width, int height,
+                                          int s) {
+  const long long w = static_cast<long long>(width) * s;
+  const long long h = static_cast<long long>(height) * s;
+  if (w <= 0 || h <= 0 || w * h > kMaxPixels) return nullptr;
+  auto to = std::make_unique<platform::Bitmap>(static_cast<int>(w), static_cast<int>(h));
+  platform::stretch_blit(*to, platform::bounds_of(*to), 0, 0, to->width(), to->height(), from, 0, 0,
+                         width, height, platform::Rop::kCopy);
+  return to;
+}
+
+PictureBitmap load(const PictureKey& key) {
+  PictureBitmap bmp;
+  bmp.scale = key.scale;
+  if (key.scale != 1 &&
+      load_files(key.path, key.name + u"_x" + canvas_env::decimal(key.scale), bmp))
+    return bmp;  // drawn for this scale already
+  if (!load_files(key.path, key.name, bmp) || key.scale == 1) return bmp;
+
+  using canvas_env::decimal;
+  auto color = enlarge(*bmp.color, bmp.width, bmp.height, key.scale);
+  canvas_env::log(u"bmp: Width=" + decimal(bmp.width) + u" Height=" + decimal(bmp.height) +
+                  u" bmBitsPixel=" + decimal(platform::kBitmapBitsPerPixel) + u" bmPlanes=" +
+                  decimal(platform::kBitmapPlanes) + u"\n");
+  std::unique_ptr<platform::Bitmap> mask;
+  if (bmp.mask) {
+    mask = enlarge(*bmp.mask, bmp.width, bmp.height, key.scale);
+    canvas_env::log(u"bitmap_info_a: bmBitsPixel=" + decimal(platform::kBitmapBitsPerPixel) +
+                    u" bmPlanes=" + decimal(platform::kBitmapPlanes) + u"\n");
+  }
+  if (!color || (bmp.mask && !mask)) {
+    bmp.color.reset();
+    bmp.mask.reset();
+    return bmp;
+  }
+  bmp.color = std::move(color);
+  bmp.mask = std::move(mask);
+  return bmp;
+}
+
+// --- nine-part drawing ---
+
+struct Geometry {
+  int x0, y0, x1, y1, x2, y2, x3, y3;
+};
+
+enum class Piece { kLeft, kRight, kTop, kBottom, kCentre };
+
+struct Area {
+  int x, y, w, h;
+};
+
+// Borders wider than the destination lose the excess evenly, the odd pixel from the second one.
+void shrink(int& first, int& second, int extent) {
+  if (first + second <= extent) return;
+  const int e = first + second - extent;
+  first -= e / 2;
+  second -= (e + 1) / 2;
+  if (first < 0) {
+    first = 0;
+    second = extent;
+  } else if (second < 0) {
+    second = 0;
+    first = extent;
+  }
+}
+
+// Lays the picture out over `dst`. Ops receives the unscaled corner copies, the tiled or
+// stretched pieces, and the one-pixel pieces as fills with the colour of one source pixel.
+template <class Ops>
+void nine_part(const Geometry& g, bool stretch, int s, const Rect& dst, Ops& ops) {
+  const int X = dst.left, Y = dst.top, X2 = dst.right, Y2 = dst.bottom;
+  const int W = X2 - X, H = Y2 - Y;
+  int L = g.x1 - g.x0, R = g.x3 - g.x2, T = g.y1 - g.y0, B = g.y3 - g.y2;
+  const int CW = g.x2 - g.x1, CH = g.y2 - g.y1;
+  shrink(L, R, W);
+  shrink(T, B, H);
+  const int DW = W - L - R, DH = H - T - B;
+
+  if (L > 0 && T > 0) ops.copy({X, Y, L, T}, g.x0, g.y0);
+  if (R > 0 && T > 0) ops.copy({X2 - R, Y, R, T}, g.x3 - R, g.y0);
+  if (L > 0 && B > 0) ops.copy({X, Y2 - B, L, B}, g.x0, g.y3 - B);
+  if (R > 0 && B > 0) ops.copy({X2 - R, Y2 - B, R, B}, g.x3 - R, g.y3 - B);
+
+  const auto piece = [&](Piece kind, Area d, Area src) {
+    if (d.w <= 0 || d.h <= 0 || src.w <= 0 || src.h <= 0) return;
+    // Every piece's source is s x s exactly when its one-pixel rule applies (a one-pixel border,
+    // edge or centre of the unscaled skin), and the pixel to use is the source's top-left one.
+    if (src.w == s && src.h == s)
+      ops.fill(kind, d, src.x, src.y);
+    else if (stretch)
+      ops.stretch(d, src);
+    else
+      ops.tile(d, src);
+  };
+  piece(Piece::kLeft, {X, Y + T, L, DH}, {g.x0, g.y0 + T, L, CH});
+  piece(Piece::kRight, {X2 - R, Y + T, R, DH}, {g.x3 - R, g.y0 + T, R, CH});
+  piece(Piece::kTop, {X + L, Y, DW, T}, {g.x0 + L, g.y0, CW, T});
+  piece(Piece::kBottom, {X + L, Y2 - B, DW, B}, {g.x0 + L, g.y3 - B, CW, B});
+  piece(Piece::kCentre, {X + L, Y + T, DW, DH}, {g.x1, g.y1, CW, CH});
+}
+
+// Straight onto the canvas: plain copies, or with a 1-bit mask the mask by OR, then the colour
+// by AND, from the same source area.
+struct SurfaceOps {
+  platform::DrawContext& dc;
+  const platform::DrawContext& color;
+  const platform::DrawContext* mask;
+
+  void copy(Area d, int sx, int sy) {
+    if (mask) platform::bit_blt(dc, d.x, d.y, d.w, d.h, *mask, sx, sy, platform::Rop::kOr);
+    platform::bit_blt(dc, d.x, d.y, d.w, d.h, color, sx, sy,
+                      mask ? platform::Rop::kAnd : platform::Rop::kCopy);
+  }
+  void stretch(Area d, Area s) {
+    if (mask)
+      platform::stretch_blt(dc, d.x, d.y, d.w, d.h, *mask, s.x, s.y, s.w, s.h, platform::Rop::kOr);
+    platform::stretch_blt(dc, d.x, d.y, d.w, d.h, color, s.x, s.y, s.w, s.h,
+                          mask ? platform::Rop::kAnd : platform::Rop::kCopy);
+  }
+  void tile(Area d, Area s) {
+    if (mask)
+      platform::tile_blt(dc, d.x, d.y, d.w, d.h, *mask, s.x, s.y, s.w, s.h, platform::Rop::kOr);
+    platform::tile_blt(dc, d.x, d.y, d.w, d.h, color, s.x, s.y, s.w, s.h,
+                       mask ? platform::Rop::kAnd : platform::Rop::kCopy);
+  }
+  void fill(Piece kind, Area d, int px, int py) {
+    const std::uint32_t c = platform::get_pixel(color, px, py) & kColorBits;
+    const std::uint32_t m = mask ? platform::get_pixel(*mask, px, py) : kWhite;
+    switch (kind) {
+      case Piece::kLeft:
+      case Piece::kRight:
+        if (m != kWhite) return;
+        for (int i = 0; i < d.w; ++i) platform::vertical_line(dc, d.x + i, d.y, d.y + d.h, c);
+        return;
+      case Piece::kTop:
+      case Piece::kBottom:
+        for (int i = 0; i < d.h; ++i) {
+          if (mask && !log_mask(m)) continue;
+          platform::fill_rect(dc, {d.x, d.y + i, d.x + d.w, d.y + i + 1}, c);
+        }
+        return;
+      case Piece::kCentre:
+        if (mask && !log_mask(m)) return;
+        platform::fill_rect(dc, {d.x, d.y, d.x + d.w, d.y + d.h}, c);
+        return;
+    }
+  }
+  // Logs the mask pixel of a row or centre fill; false when it marks the pixel transparent.
+  static bool log_mask(std::uint32_t m) {
+    canvas_env::log(u"ffill: mask_pix=" + canvas_env::decimal(m) + u"\n");
+    return m != 0;
+  }
+};
+
+// Into a 32-bit buffer (the alpha path): plain copies of the mask, or the colour by OR over the
+// mask's alpha. A one-pixel fill keeps the alpha already in the buffer, so edges and centre drawn
+// that way carry the mask's level like every other pixel.
+struct BufferOps {
+  platform::DrawContext& dc;
+  const platform::DrawContext& src;
+  platform::Rop rop;
+
+  void copy(Area d, int sx, int sy) { platform::bit_blt(dc, d.x, d.y, d.w, d.h, src, sx, sy, rop); }
+  void stretch(Area d, Area s) {
+    platform::stretch_blt(dc, d.x, d.y, d.w, d.h, src, s.x, s.y, s.w, s.h, rop);
+  }
+  void tile(Area d, Area s) {
+    platform::tile_blt(dc, d.x, d.y, d.w, d.h, src, s.x, s.y, s.w, s.h, rop);
+  }
+  void fill(Piece, Area d, int px, int py) {
+    const std::uint32_t c = platform::get_pixel(src, px, py) & kColorBits;
+    if (rop == platform::Rop::kCopy) {
+      platform::fill_rect(dc, {d.x, d.y, d.x + d.w, d.y + d.h}, c);
+      return;
+    }
+    platform::Bitmap& b = *dc.bitmap();
+    const platform::Rect vis = platform::intersect({d.x, d.y, d.x + d.w, d.y + d.h}, dc.clip());
+    for (int y = vis.top; y < vis.bottom; ++y) {
+      std::uint32_t* row = b.row(y);
+      for (int x = vis.left; x < vis.right; ++x) row[x] |= c;
+    }
+  }
+};
+
+// The two 32-bit buffers of the alpha path, kept between draws so that drawing does not allocate.
+platform::Bitmap& scratch(platform::Bitmap& b, int w, int h, bool clear) {
+  if (b.width() != w || b.height() != h)
+    b = platform::Bitmap(w, h);
+  else if (clear)
+    std::fill(b.pixels().begin(), b.pixels().end(), 0u);
+  return b;
+}
+
+}  // namespace
+
+Picture::Picture() {
+  picture_born();
+}
+
+Picture::Picture(const std::u16string& skin_path, const std::u16string& name, bool stretch,
+                 int scale)
+    : stretch_(stretch) {
+  picture_born();
+  PictureKey key{skin_path, name, scale};
+  auto it = cache->find(key);
+  if (it == cache->end()) {
+    PictureBitmap bmp = load(key);
+    it = cache->emplace(std::move(key), PictureEntry{}).first;
+    it->second.key = &it->first;
+    it->second.bitmap = std::move(bmp);
+  }
+  entry_ = &it->second;
+  ++entry_->refs;
+  x3_ = x2_ = entry_->bitmap.width;
+  y3_ = y2_ = entry_->bitmap.height;
+}
+
+Picture::Picture(const Picture& other)
+    : entry_(other.entry_),
+      x0_(other.x0_),
+      y0_(other.y0_),
+      x1_(other.x1_),
+      y1_(other.y1_),
+      x2_(other.x2_),
+      y2_(other.y2_),
+      x3_(other.x3_),
+      y3_(other.y3_),
+      stretch_(other.stretch_) {
+  picture_born();
+  if (entry_) ++entry_->refs;
+}
+
+Picture& Picture::operator=(const Picture& other) {
+  if (other.entry_) ++other.entry_->refs;
+  release();
+  entry_ = other.entry_;
+  x0_ = other.x0_, y0_ = other.y0_, x1_ = other.x1_, y1_ = other.y1_;
+  x2_ = other.x2_, y2_ = other.y2_, x3_ = other.x3_, y3_ = other.y3_;
+  stretch_ = other.stretch_;
+  return *this;
+}
+
+Picture::~Picture() {
+  release();
+  picture_died();
+}
+
+void Picture::release() {
+  if (!entry_) return;
+  if (--entry_->refs == 0) cache->erase(cache->find(*entry_->key));
+  entry_ = nullptr;
+}
+
+bool Picture::is_loaded() const {
+  return entry_ && entry_->bitmap.loaded();
+}
+
+const PictureBitmap* Picture::bitmap() const {
+  return entry_ ? &entry_->bitmap : nullptr;
+}
+
+void Picture::draw(Canvas& canvas, Point origin, Size size) const {
+  if (size.width <= 0 || size.height <= 0 || !is_loaded()) return;
+  PictureBitmap& bmp = entry_->bitmap;
+  platform::DrawContext& surface = canvas.impl().surface;
+  const Geometry g{x0_, y0_, x1_, y1_, x2_, y2_, x3_, y3_};
+  HDCSelector color(surface, bmp.color.get());
+  HDCSelector mask(surface, bmp.mask.get());
+
+  if (!bmp.alpha_mask) {
+    SurfaceOps ops{surface, *color.dc(), mask.dc()};
+    nine_part(g, stretch_, bmp.scale, Rect(origin, size), ops);
+    return;
+  }
+
+  const int w = size.width, h = size.height;
+  thread_local platform::Bitmap d_buffer, s_buffer;
+  // D: the canvas under the destination. Its own alpha is never read: the blend below writes
+  // colour only, as the surfaces carry no alpha.
+  platform::Bitmap& d = scratch(d_buffer, w, h, false);
+  HDCSelector d_dc(surface, &d);
+  platform::bit_blt(*d_dc.dc(), 0, 0, w, h, surface, origin.x, origin.y, platform::Rop::kCopy);
+
+  // S: the mask laid out, its grey level moved into the alpha byte, then the colour ORed in.
+  platform::Bitmap& s = scratch(s_buffer, w, h, true);
+  HDCSelector s_dc(surface, &s);
+  const Rect area(Point{0, 0}, size);
+  BufferOps mask_ops{*s_dc.dc(), *mask.dc(), platform::Rop::kCopy};
+  nine_part(g, stretch_, bmp.scale, area, mask_ops);
+  for (std::uint32_t& p : s.pixels()) p = (p & 0xFFu) << 24;
+  BufferOps color_ops{*s_dc.dc(), *color.dc(), platform::Rop::kOr};
+  nine_part(g, stretch_, bmp.scale, area, color_ops);
+
+  // out = (D * 256 + (S - D) * A) / 256 per colour channel.
+  std::uint32_t* dp = d.pixels().data();
+  const std::uint32_t* sp = s.pixels().data();
+  const std::size_t n = d.pixels().size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t sv = sp[i], dv = dp[i];
+    const int a = static_cast<int>(sv >> 24);
+    std::uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const int dc = static_cast<int>((dv >> shift) & 0xFF);
+      const int sc = static_cast<int>((sv >> shift) & 0xFF);
+      out |= static_cast<std::uint32_t>((dc * 256 + (sc - dc) * a) >> 8) << shift;
+    }
+    dp[i] = out;
+  }
+  platform::bit_blt(surface, origin.x, origin.y, w, h, *d_dc.dc(), 0, 0, platform::Rop::kCopy);
+}
+
+namespace {
+
+// One coordinate of a destination point mapped into the bitmap; false when outside.
+bool map_coordinate(int p, int origin, int extent, int c0, int c1, int c2, int c3, bool stretch,
+                    int& out) {
+  if (p < origin || p >= origin + extent) return false;
+  const int off = p - origin, lead = c1 - c0, trail = c3 - c2, dim = extent;
+  if (off <= lead)
+    out = c0 + off;
+  else if (off >= dim - trail)
+    out = c3 - (dim - off);
+  else if (stretch)
+    out = c1 +
+          static_cast<int>(static_cast<long long>(off - lead) * (c2 - c1) / (dim - trail - lead));
+  else
+    out = c2 == c1 ? 0 : c1 + (off - lead) % (c2 - c1);
+  return true;
+}
+
+}  // namespace
+
+bool Picture::is_transparent_at(Point point, Point origin, Size size) const {
+  if (!is_loaded()) return true;
+  int bx = 0, by = 0;
+  if (!map_coordinate(point.x, origin.x, size.width, x0_, x1_, x2_, x3_, stretch_, bx) ||
+      !map_coordinate(point.y, origin.y, size.height, y0_, y1_, y2_, y3_, stretch_, by))
+    return true;
+  const PictureBitmap& bmp = entry_->bitmap;
+  if (!bmp.mask) return false;
+  return platform::get_pixel(*bmp.mask, bx, by) == 0;
+}
+
+std::size_t picture_cache_size() {
+  return cache ? cache->size() : 0;
+}
+
+}  // namespace zazaviz
