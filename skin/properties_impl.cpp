@@ -77,11 +77,21 @@ void PropertiesImpl::load() {
     off += static_cast<std::uint32_t>(2 * (s.size() + 1));
     return s;
   };
-  for (std::int32_t i = 0; i < names.pictures; ++i) picture_names_.push_back(next());
+  for (std::int32_t i = 0; i < names.pictures; ++i) {
+    const std::u16string name = next();
+    pictures_.emplace_back(path_, name, false, scale_);
+    if (!pictures_.back().is_loaded()) {
+      os::get_log() << u"PropertiesImpl::PropertiesImpl picture failed to load {" << name << u"}\n";
+      valid_ = false;
+      return;
+    }
+  }
   for (std::int32_t i = 0; i < names.fonts; ++i) {
-    FontFields fields;
-    parse_font_description(next(), fields);
-    font_fields_.push_back(std::move(fields));
+    FontDesc desc;
+    desc.scale = scale_;
+    parse_font_description(next(), desc);
+    font_descs_.push_back(desc);
+    fonts_.emplace_back(desc);
   }
 }
 

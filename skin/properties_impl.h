@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/canvas/font.h"
+#include "controls/canvas/picture.h"
 #include "skin/skin_image.h"
 #include "skin/string_translator.h"
 
@@ -49,9 +51,10 @@ class PropertiesImpl : public StringTranslator {
   // Why a structurally damaged image was refused (empty otherwise).
   const std::string& damage() const { return damage_; }
 
-  // The skin's picture names and font descriptions, in list order (valid skins only).
-  const std::vector<std::u16string>& picture_names() const { return picture_names_; }
-  const std::vector<skin::FontFields>& font_fields() const { return font_fields_; }
+  // The skin's pictures and fonts, in list order (valid skins only).
+  const std::vector<Picture>& pictures() const { return pictures_; }
+  const std::vector<Font>& fonts() const { return fonts_; }
+  const std::vector<FontDesc>& font_descs() const { return font_descs_; }
 
   // The header check of the skin at `path` for an application name (empty: any) and a screen
   // size; reads only the header.
@@ -82,8 +85,9 @@ class PropertiesImpl : public StringTranslator {
   std::string damage_;
   SkinDevice device_;
   int scale_ = 1;
-  std::vector<std::u16string> picture_names_;
-  std::vector<skin::FontFields> font_fields_;
+  std::vector<Picture> pictures_;
+  std::vector<Font> fonts_;
+  std::vector<FontDesc> font_descs_;
 
   std::u16string form_name_;
   std::uint32_t form_node_ = 0;

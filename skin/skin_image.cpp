@@ -365,7 +365,7 @@ bool parse_int(std::u16string_view text, std::size_t& pos, std::int32_t& out) {
 
 }  // namespace
 
-void parse_font_description(std::u16string_view text, FontFields& fields) {
+void parse_font_description(std::u16string_view text, FontDesc& fields) {
   std::size_t pos = 0;
   std::int32_t v = 0;
   if (!parse_int(text, pos, v)) return;

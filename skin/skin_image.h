@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "controls/canvas/font.h"
+
 namespace zazaviz {
 
 namespace skin {
@@ -186,18 +188,9 @@ inline std::uint32_t table_past(const SkinImage& image, std::uint32_t node, Tabl
 
 // ---- Font descriptions ----
 
-// The fields of a font description; start from the defaults and let the parser overwrite the
-// fields it finds.
-struct FontFields {
-  std::int32_t size = 12;
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
-  std::u16string face = u"Tahoma";
-};
-// "size bold italic underline face with spaces"; a description that stops early keeps the
-// remaining fields.
-void parse_font_description(std::u16string_view text, FontFields& fields);
+// Parses a font description over `desc`: "size bold italic underline face with spaces", the
+// three flags nonzero for set. A description that stops early keeps the remaining fields.
+void parse_font_description(std::u16string_view text, FontDesc& desc);
 
 }  // namespace skin
 
