@@ -33,10 +33,8 @@ class Properties;
 // construction order (the order of the global form list) and unregister before they die.
 class ReloadTarget {
  public:
+  virtual ~ReloadTarget() = default;
   virtual void reload() = 0;
-
- protected:
-  ~ReloadTarget() = default;
 };
 void register_reload_target(Properties& properties, ReloadTarget& target);
 void unregister_reload_target(ReloadTarget& target);
