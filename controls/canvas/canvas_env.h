@@ -1,4 +1,4 @@
-// What drawing needs of the layers below, gathered in one place: the log, the fatal error
+// What drawing needs of the foundation layer, gathered in one place: the log, the fatal error
 // routine, and reading a picture file by a path that may start with a path macro.
 #pragma once
 

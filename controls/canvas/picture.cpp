@@ -263,12 +263,31 @@ struct BufferOps {
   }
 };
 
-// The two 32-bit buffers of the alpha path, kept between draws so that drawing does not allocate.
-platform::Bitmap& scratch(platform::Bitmap& b, int w, int h, bool clear) {
-  if (b.width() != w || b.height() != h)
-    b = platform::Bitmap(w, h);
-  else if (clear)
-    std::fill(b.pixels().begin(), b.pixels().end(), 0u);
+// Moves each pixel's blue byte into its alpha byte and clears the colour bytes.
+void alpha_from_blue(std::uint32_t* p, int n) {
+  for (int i = 0; i < n; ++i) p[i] <<= 24;
+}
+
+// d = (d * 256 + (s - d) * A) / 256 for each colour channel, A being s's alpha byte; the result
+// carries no alpha. Computed as the equal (d * (256 - A) + s * A) >> 8 with red and blue side by
+// side in one word: neither term can carry into the next channel (at most 255 * 256). Plain
+// loops, so the vectoriser can take them; on x86 a second copy for AVX2 is picked at start-up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void blend(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t sv = s[i], dv = d[i];
+    const std::uint32_t a = sv >> 24, na = 256 - a;
+    const std::uint32_t rb = ((dv & 0xFF00FFu) * na + (sv & 0xFF00FFu) * a) >> 8 & 0xFF00FFu;
+    const std::uint32_t gr = ((dv & 0xFF00u) * na + (sv & 0xFF00u) * a) >> 8 & 0xFF00u;
+    d[i] = rb | gr;
+  }
+}
+
+// The alpha path's 32-bit buffer, kept between draws so that drawing does not allocate.
+platform::Bitmap& scratch(platform::Bitmap& b, int w, int h) {
+  if (b.width() != w || b.height() != h) b = platform::Bitmap(w, h);
   return b;
 }
 
@@ -354,40 +373,36 @@ void Picture::draw(Canvas& canvas, Point origin, Size size) const {
     return;
   }
 
-  const int w = size.width, h = size.height;
-  thread_local platform::Bitmap d_buffer, s_buffer;
-  // D: the canvas under the destination. Its own alpha is never read: the blend below writes
-  // colour only, as the surfaces carry no alpha.
-  platform::Bitmap& d = scratch(d_buffer, w, h, false);
-  HDCSelector d_dc(surface, &d);
-  platform::bit_blt(*d_dc.dc(), 0, 0, w, h, surface, origin.x, origin.y, platform::Rop::kCopy);
+  // D, the copy of the canvas under the destination that is blended and copied back under the
+  // clip, is the canvas itself: blending in place where the clip and the surface allow gives the
+  // same pixels without two copies.
+  platform::Bitmap* canvas_bitmap = surface.bitmap();
+  if (!canvas_bitmap) return;
+  const platform::Rect dest{origin.x, origin.y, origin.x + size.width, origin.y + size.height};
+  const platform::Rect vis =
+      platform::intersect(platform::intersect(dest, surface.clip()), bounds_of(*canvas_bitmap));
+  if (vis.empty()) return;
+  // The visible part in S's coordinates: nothing outside it is laid out.
+  const platform::Rect part{vis.left - origin.x, vis.top - origin.y, vis.right - origin.x,
+                            vis.bottom - origin.y};
 
   // S: the mask laid out, its grey level moved into the alpha byte, then the colour ORed in.
-  platform::Bitmap& s = scratch(s_buffer, w, h, true);
+  thread_local platform::Bitmap s_buffer;
+  platform::Bitmap& s = scratch(s_buffer, size.width, size.height);
+  for (int y = part.top; y < part.bottom; ++y) std::fill_n(s.row(y) + part.left, part.width(), 0u);
   HDCSelector s_dc(surface, &s);
+  s_dc.dc()->limit_clip(part);
   const Rect area(Point{0, 0}, size);
   BufferOps mask_ops{*s_dc.dc(), *mask.dc(), platform::Rop::kCopy};
   nine_part(g, stretch_, bmp.scale, area, mask_ops);
-  for (std::uint32_t& p : s.pixels()) p = (p & 0xFFu) << 24;
+  const int part_width = part.width();
+  for (int y = part.top; y < part.bottom; ++y) alpha_from_blue(s.row(y) + part.left, part_width);
   BufferOps color_ops{*s_dc.dc(), *color.dc(), platform::Rop::kOr};
   nine_part(g, stretch_, bmp.scale, area, color_ops);
 
-  // out = (D * 256 + (S - D) * A) / 256 per colour channel.
-  std::uint32_t* dp = d.pixels().data();
-  const std::uint32_t* sp = s.pixels().data();
-  const std::size_t n = d.pixels().size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t sv = sp[i], dv = dp[i];
-    const int a = static_cast<int>(sv >> 24);
-    std::uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-      const int dc = static_cast<int>((dv >> shift) & 0xFF);
-      const int sc = static_cast<int>((sv >> shift) & 0xFF);
-      out |= static_cast<std::uint32_t>((dc * 256 + (sc - dc) * a) >> 8) << shift;
-    }
-    dp[i] = out;
-  }
-  platform::bit_blt(surface, origin.x, origin.y, w, h, *d_dc.dc(), 0, 0, platform::Rop::kCopy);
+  for (int y = part.top; y < part.bottom; ++y)
+    blend(canvas_bitmap->row(vis.top + y - part.top) + vis.left, s.row(y) + part.left,
+          static_cast<std::size_t>(part.width()));
 }
 
 namespace {

@@ -78,10 +78,14 @@ void mapped_blit(Bitmap& dst, const Rect& vis, const Bitmap& src, const std::vec
       continue;
     }
     const std::uint32_t* s = src.row(sy);
-    if (xall) {
-      std::uint32_t* out = rop == Rop::kCopy ? d : scratch_row(n);
-      for (int i = 0; i < n; ++i) out[i] = s[xmap[static_cast<std::size_t>(i)]];
-      if (rop != Rop::kCopy) combine(d, out, n, rop);
+    if (xall && rop == Rop::kCopy) {
+      for (int i = 0; i < n; ++i) d[i] = s[xmap[static_cast<std::size_t>(i)]];
+    } else if (xall) {
+      // The source row, gathered once for every destination row that repeats it.
+      std::uint32_t* out = scratch_row(n);
+      if (sy != prev_sy)
+        for (int i = 0; i < n; ++i) out[i] = s[xmap[static_cast<std::size_t>(i)]];
+      combine(d, out, n, rop);
     } else {
       for (int i = 0; i < n; ++i) {
         const int sx = xmap[static_cast<std::size_t>(i)];

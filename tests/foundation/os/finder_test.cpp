@@ -1,0 +1,124 @@
+#include "foundation/os/finder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace os {
+namespace {
+
+using test_support::write_file;
+
+// Records every callback, and stops when told.
+class Recorder : public Finder {
+ public:
+  bool on_file(const std::u16string& path) override {
+    events.push_back(u"file " + path);
+    return --files_left != 0;
+  }
+  bool on_directory(const std::u16string& path) override {
+    events.push_back(u"dir " + path);
+    return --dirs_left != 0;
+  }
+  std::vector<std::u16string> events;
+  int files_left = -1;  // the callback that brings it to 0 returns false
+  int dirs_left = -1;
+};
+
+class FinderTest : public ::testing::Test {
+ protected:
+  FinderTest() {
+    // app/ holds the program, two language files, a skin and two folders.
+    write_file(sandbox.dir / "app/Zizuvoz.exe", "");
+    write_file(sandbox.dir / "app/English.lng", "");
+    write_file(sandbox.dir / "app/deutsch.LNG", "");
+    write_file(sandbox.dir / "app/a.skin", "");
+    std::filesystem::create_directories(sandbox.dir / "app/skins/Dark");
+    write_file(sandbox.dir / "app/skins/Blue.skin", "");
+    write_file(sandbox.dir / "app/skins/Dark/dark.skin", "");
+    std::filesystem::create_directories(sandbox.dir / "app/zzz.lng");  // a directory, no file
+  }
+  test_support::Sandbox sandbox;
+};
+
+TEST_F(FinderTest, CollectorGathersFilesAndDoesNotEnterFolders) {
+  class Collector : public FinderCollector {
+   public:
+    bool on_directory(const std::u16string& path) override {
+      dirs.push_back(path);
+      return FinderCollector::on_directory(path);
+    }
+    std::vector<std::u16string> dirs;
+  } c;
+  EXPECT_TRUE(c.find(u"%app_path%", u"*.lng", u"*", false));
+  EXPECT_EQ(c.results,
+            (std::vector<std::u16string>{u"%app_path%/English.lng", u"%app_path%/deutsch.LNG"}));
+  EXPECT_EQ(c.dirs, (std::vector<std::u16string>{u"%app_path%/skins", u"%app_path%/zzz.lng"}));
+}
+
+TEST_F(FinderTest, FilesFirstThenEachFolderBeforeTheNext) {
+  Recorder r;
+  EXPECT_TRUE(r.find(u"%app_path%\\", u"*.SKIN", u"*", true));
+  EXPECT_EQ(r.events, (std::vector<std::u16string>{
+                          u"file %app_path%/a.skin",
+                          u"dir %app_path%/skins",
+                          u"file %app_path%/skins/Blue.skin",
+                          u"dir %app_path%/skins/Dark",
+                          u"file %app_path%/skins/Dark/dark.skin",
+                          u"dir %app_path%/zzz.lng",
+                      }));
+}
+
+TEST_F(FinderTest, QuestionMarkMatchesOneCharacter) {
+  FinderCollector c;
+  c.find(u"%app_path%", u"?.skin", u"find.nothing", false);
+  EXPECT_EQ(c.results, std::vector<std::u16string>{u"%app_path%/a.skin"});
+}
+
+TEST_F(FinderTest, AFalseCallbackStopsTheWholeSearch) {
+  Recorder files;
+  files.files_left = 1;
+  EXPECT_FALSE(files.find(u"%app_path%", u"*", u"*", true));
+  EXPECT_EQ(files.events, std::vector<std::u16string>{u"file %app_path%/English.lng"});
+
+  Recorder dirs;
+  dirs.dirs_left = 1;
+  EXPECT_FALSE(dirs.find(u"%app_path%", u"*.skin", u"*", true));
+  EXPECT_EQ(dirs.events,
+            (std::vector<std::u16string>{u"file %app_path%/a.skin", u"dir %app_path%/skins"}));
+
+  Recorder deep;  // a stop inside a subfolder ends the outer search too
+  deep.files_left = 2;
+  EXPECT_FALSE(deep.find(u"%app_path%", u"*.skin", u"*", true));
+  EXPECT_EQ(deep.events.back(), u"file %app_path%/skins/Blue.skin");
+}
+
+TEST_F(FinderTest, MissingAndUnreadableFoldersAreSkipped) {
+  Recorder r;
+  EXPECT_TRUE(r.find(u"%app_path%/missing", u"*", u"*", true));
+  EXPECT_TRUE(r.events.empty());
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  ::chmod((sandbox.dir / "app/skins").c_str(), 0);
+  FinderCollector c;
+  EXPECT_TRUE(c.find(u"%app_path%", u"*.skin", u"*", true));
+  EXPECT_EQ(c.results, std::vector<std::u16string>{u"%app_path%/a.skin"});
+  ::chmod((sandbox.dir / "app/skins").c_str(), 0700);
+}
+
+TEST_F(FinderTest, AnEmptyDirectorySearchesTheCurrentFolder) {
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(sandbox.dir / "app/skins");
+  FinderCollector c;
+  c.find(u"", u"*.skin", u"none", false);
+  std::filesystem::current_path(old);
+  EXPECT_EQ(c.results, std::vector<std::u16string>{u"Blue.skin"});
+}
+
+}  // namespace
+}  // namespace os
