@@ -19,10 +19,10 @@ const std::u16string& skin_path() {
     char dir[] = "/tmp/skin-fuzz-XXXXXX";
     const std::string d = mkdtemp(dir) ? dir : "/tmp";
     static const unsigned char bmp[] = {
-        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,             // file header
-        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,           // 2x2, 24 bits
-        0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 255, 0, 255, 0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0};
+        'B', 'M', 70, 0, 0,  0, 0,   0, 0,   0, 54, 0, 0, 0,          // file header
+        40,  0,   0,  0, 2,  0, 0,   0, 2,   0, 0,  0, 1, 0, 24,  0,  // 2x2, 24 bits
+        0,   0,   0,  0, 16, 0, 0,   0, 0,   0, 0,  0, 0, 0, 0,   0, 0,   0, 0, 0,
+        0,   0,   0,  0, 0,  0, 255, 0, 255, 0, 0,  0, 0, 0, 255, 0, 255, 0, 0, 0};
     for (const char* name : {"p", "background", "buttons"}) {
       if (FILE* f = std::fopen((d + "/" + name + ".bmp").c_str(), "wb")) {
         std::fwrite(bmp, 1, sizeof bmp, f);
@@ -35,9 +35,9 @@ const std::u16string& skin_path() {
   return path;
 }
 
-const std::u16string kNames[] = {u"",     u"Main",   u"Main2",      u"Size",      u"Devices",
-                                 u"Text", u"Play",   u"Auto.Button", u"Background", u"Font",
-                                 u"M",    u"Mainx",  u"Fullscreen", u"Position",  u"\xFFFF"};
+const std::u16string kNames[] = {u"",     u"Main",  u"Main2",       u"Size",       u"Devices",
+                                 u"Text", u"Play",  u"Auto.Button", u"Background", u"Font",
+                                 u"M",    u"Mainx", u"Fullscreen",  u"Position",   u"\xFFFF"};
 
 // Every property of one node, read the way controls read them.
 void read_all(Properties& props, const std::u16string& form, const std::u16string& control) {

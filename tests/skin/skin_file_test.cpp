@@ -45,8 +45,7 @@ TEST(SkinFile, PlainFileAndArchives) {
   EXPECT_FALSE(PropertiesImpl::fits_device(dir.file("none.zip"), u"", 0, 0, false));
 }
 
-TEST(SkinFile, LoadFailuresAreLogged) {
-  skintest::LogCapture log;
+void load_failures_are_logged(const skintest::LogCapture& log) {
   skintest::TempDir dir;
   std::vector<std::uint8_t> zip = skintool::write_zip({{"a.skin", skintest::minimal_skin().b}});
   zip.resize(100);  // the entry announces more than the archive holds
@@ -60,8 +59,7 @@ TEST(SkinFile, LoadFailuresAreLogged) {
             std::u16string::npos);
 }
 
-TEST(SkinFile, EveryConstructionLogsTheRecordSizes) {
-  skintest::LogCapture log;
+void every_construction_logs_the_record_sizes(const skintest::LogCapture& log) {
   PropertiesImpl empty;
   const std::u16string text = log.text();
   EXPECT_NE(text.find(u"sizeof(IntegerNode)=8\nIntegerNode::Size=8\nsizeof(PointNode)=6\n"
@@ -73,8 +71,7 @@ TEST(SkinFile, EveryConstructionLogsTheRecordSizes) {
   EXPECT_EQ(empty.scale(), 1);
 }
 
-TEST(SkinFile, PicturesAndFontsLoad) {
-  skintest::LogCapture log;
+void pictures_and_fonts_load(const skintest::LogCapture& log) {
   skintest::TempDir dir;
   skintest::write_file(dir.path / "face.bmp", skintest::tiny_bmp());
   const std::string head = "application \"Viruvuror_1.0\"\n";
@@ -105,6 +102,24 @@ TEST(SkinFile, PicturesAndFontsLoad) {
   EXPECT_TRUE(bad.fonts().empty());
   EXPECT_NE(log.text().find(u"PropertiesImpl::PropertiesImpl picture failed to load {gone}\n"),
             std::u16string::npos);
+}
+
+// One test for everything that reads the log: the log file is shared by every process of this
+// program, so only one test may turn it on.
+TEST(SkinFile, LogLines) {
+  const skintest::LogCapture log;
+  {
+    SCOPED_TRACE("load failures");
+    load_failures_are_logged(log);
+  }
+  {
+    SCOPED_TRACE("record sizes");
+    every_construction_logs_the_record_sizes(log);
+  }
+  {
+    SCOPED_TRACE("pictures and fonts");
+    pictures_and_fonts_load(log);
+  }
 }
 
 }  // namespace

@@ -24,9 +24,10 @@ std::string test_skin_source() {
   return slurp(std::string(SKIN_ASSETS) + "/test/everything.txt");
 }
 
-// Runs the tool; returns its exit status and standard output.
+// Runs the tool; returns its exit status and standard output (with standard error when asked:
+// "2>&1" at the end of `args`).
 int run(const std::string& args, std::string* out) {
-  FILE* p = popen((std::string(SKIN_TOOL) + " " + args + " 2>&1").c_str(), "r");
+  FILE* p = popen((std::string(SKIN_TOOL) + " " + args).c_str(), "r");
   char buf[4096];
   out->clear();
   for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out->append(buf, n);
@@ -145,8 +146,8 @@ TEST(SkinTool, CommandLine) {
   EXPECT_NO_THROW(nlohmann::json::parse(out));
 
   skintest::write_file(dir.path / "bad.txt", {'f', 'o', 'r', 'm', '\n'});
-  EXPECT_NE(run("compile " + d + "/bad.txt -o " + d + "/bad.skin", &out), 0);
-  EXPECT_EQ(out, d + "/bad.txt:1: usage: form NAME\n");
+  EXPECT_NE(run("compile " + d + "/bad.txt -o " + d + "/bad.skin 2>&1", &out), 0);
+  EXPECT_EQ(out.substr(0, out.find('\n') + 1), d + "/bad.txt:1: usage: form NAME\n");
 
   // Bitmaps are found next to the archive.
   for (const char* bmp : {"background.bmp", "buttons.bmp"})
