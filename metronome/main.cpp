@@ -1,0 +1,7 @@
+// The metronome's executable: the platform takes its options, then runs the application.
+#include "metronome/demo.h"
+#include "platform/entry.h"
+
+int main(int argc, char** argv) {
+  return platform::run_program(argc, argv, demo_main);
+}

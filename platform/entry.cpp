@@ -1,0 +1,170 @@
+#include "platform/entry.h"
+
+// GCC sees null dereferences inside CLI11's inlined string handling that cannot happen.
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/automation.h"
+#include "platform/clock.h"
+#include "platform/host_headless.h"
+#include "platform/host_sdl.h"
+#include "platform/utf.h"
+#include "platform/window.h"
+
+namespace platform {
+namespace {
+
+ProgramOptions g_options;
+OptionReceiver g_audio_receiver = nullptr;
+OptionReceiver g_registry_receiver = nullptr;
+const char kModuleToken = 0;
+
+const char* kVersion = "metronome 0.1.0";
+
+bool parse_screen(const std::string& s, int& w, int& h) {
+  auto x = s.find('x');
+  if (x == std::string::npos) return false;
+  auto number = [](const std::string& t, int& out) {
+    if (t.empty() || t.size() > 4) return false;
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+    return ec == std::errc() && p == t.data() + t.size();
+  };
+  return number(s.substr(0, x), w) && number(s.substr(x + 1), h) && w >= 16 && h >= 16 &&
+         w <= 4096 && h <= 4096;
+}
+
+// The rest of the command line as one text: arguments with spaces are quoted.
+std::u16string join(const std::vector<std::string>& args) {
+  std::string out;
+  for (const std::string& a : args) {
+    if (!out.empty()) out += ' ';
+    out += a.find(' ') == std::string::npos ? a : "\"" + a + "\"";
+  }
+  return from_utf8(out);
+}
+
+}  // namespace
+
+const ProgramOptions& program_options() {
+  return g_options;
+}
+const void* module_instance() {
+  return &kModuleToken;
+}
+void set_audio_option_receiver(OptionReceiver r) {
+  g_audio_receiver = r;
+}
+void set_registry_option_receiver(OptionReceiver r) {
+  g_registry_receiver = r;
+}
+
+int run_program(int argc, char** argv, ApplicationEntry app) {
+  CLI::App cli("Metronome on the emulated handheld device.", "metronome");
+  ProgramOptions o;
+  std::string device = "pocket", screen = "240x320";
+  std::vector<std::string> rest;
+  bool version = false;
+  cli.add_option("--device", device, "device kind: pocket (touch screen) or smartphone (keypad)")
+      ->check(CLI::IsMember({"pocket", "smartphone"}))
+      ->capture_default_str();
+  cli.add_option("--screen", screen, "screen size in pixels, WxH (16 to 4096 each)")
+      ->capture_default_str();
+  cli.add_option("--os-major", o.device.os_major,
+                 "OS major version; 5 or above gives pocket computers soft keys")
+      ->check(CLI::Range(1, 99))
+      ->capture_default_str();
+  cli.add_option("--zoom", o.zoom, "host window zoom, a whole number (default: fit the desktop)")
+      ->check(CLI::Range(1, 16));
+  cli.add_flag("--headless", o.headless, "no host window; the screen exists in memory only");
+  cli.add_option("--audio", o.audio,
+                 "wave-out backend: auto (SDL, else null with a warning), sdl, null, wav:PATH "
+                 "(capture to a WAV file)")
+      ->check([](const std::string& v) -> std::string {
+        if (v == "auto" || v == "sdl" || v == "null") return "";
+        if (v.rfind("wav:", 0) == 0 && v.size() > 4) return "";
+        return "must be auto, sdl, null or wav:PATH";
+      })
+      ->capture_default_str();
+  cli.add_option("--registry", o.registry, "registry folder (default under the config home)");
+  cli.add_option("--script", o.script,
+                 "run an automation script (headless, virtual time), then quit")
+      ->check(CLI::ExistingFile);
+  cli.add_flag("--version", version, "print the version and exit");
+  cli.add_option("args", rest, "passed on to the application");
+  cli.positionals_at_end(false);
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(cli.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::string what = e.what();
+    for (char& c : what) {
+      if (c == '\n') c = ' ';
+    }
+    std::fprintf(stderr, "metronome: %s (see --help)\n", what.c_str());
+    return 2;
+  }
+  if (version) {
+    std::puts(kVersion);
+    return 0;
+  }
+  if (!parse_screen(screen, o.device.width, o.device.height)) {
+    std::fprintf(stderr, "metronome: --screen: expected WxH, 16 to 4096 each, not \"%s\"\n",
+                 screen.c_str());
+    return 2;
+  }
+  o.device.kind = device == "smartphone" ? DeviceKind::kSmartphone : DeviceKind::kPocket;
+
+  std::vector<ScriptCommand> script;
+  if (!o.script.empty()) {
+    std::ifstream in(o.script, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!in || !parse_script(text.str(), script, error)) {
+      std::fprintf(stderr, "metronome: %s: %s\n", o.script.c_str(),
+                   in ? error.c_str() : "cannot read");
+      return 2;
+    }
+    o.headless = true;
+    vclock::enable(0);
+  }
+  g_options = o;
+  set_device_profile(o.device);
+  if (g_audio_receiver) g_audio_receiver(o.audio);
+  if (g_registry_receiver && !o.registry.empty()) g_registry_receiver(o.registry);
+
+  std::unique_ptr<Host> host;
+  ScriptHost* script_host = nullptr;
+  if (!o.script.empty()) {
+    auto s = std::make_unique<ScriptHost>(std::move(script));
+    script_host = s.get();
+    host = std::move(s);
+  } else if (o.headless) {
+    host = std::make_unique<HeadlessHost>();
+  } else {
+    std::string error;
+    host = make_sdl_host(o.zoom, error);
+    if (!host) {
+      std::fprintf(stderr, "metronome: cannot open the host window: %s (try --headless)\n",
+                   error.c_str());
+      return 1;
+    }
+  }
+  set_host(host.get());
+  int status = app(module_instance(), join(rest));
+  if (script_host && !script_host->ok() && status == 0) status = 1;
+  reset_window_system();
+  host.reset();
+  return status;
+}
+
+}  // namespace platform
