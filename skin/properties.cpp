@@ -63,14 +63,6 @@ void unregister_reload_target(ReloadTarget& target) {
              list.end());
 }
 
-SkinDevice device_for_screen(Size screen) {
-  // FIXME: the device facts of the emulated device once they are merged.
-  const bool smartphone = false;
-  const std::int32_t w = screen.width;
-  std::int32_t c = (w == 480 || w == 640) ? 52 : 26;
-  return {smartphone, screen.width, screen.height, 0, c, screen.width, screen.height - 2 * c};
-}
-
 Properties::Properties()
     : impl_(std::make_unique<PropertiesImpl>()),
       translator_(std::make_unique<StringTranslator>()) {}
@@ -225,7 +217,7 @@ void Properties::load_skin(const std::u16string& skin_path, const std::u16string
                            Size screen) {
   bool opened = false;
   translator_ = std::make_unique<StringTranslator>(StringTranslator::load(language_path, &opened));
-  impl_ = std::make_unique<PropertiesImpl>(skin_path, device_for_screen(screen));
+  impl_ = std::make_unique<PropertiesImpl>(skin_path, screen);
   notify();
 }
 

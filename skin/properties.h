@@ -114,8 +114,4 @@ class Properties : liba::Nocopy {
   std::unique_ptr<StringTranslator> translator_;
 };
 
-// The device facts for a skin loaded on a screen of this size: the device type, the screen and
-// the work area without the input-panel adjustment.
-SkinDevice device_for_screen(Size screen);
-
 }  // namespace zazaviz

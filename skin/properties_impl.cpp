@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "foundation/os/log.h"
+#include "skin/device.h"
 #include "skin/skin_file.h"
 
 namespace zazaviz {
@@ -13,6 +14,20 @@ PropertiesImpl::PropertiesImpl() {
   log_record_sizes();
   load();
 }
+
+SkinDevice SkinDevice::for_screen(Size screen) {
+  WorkAreaFacts facts;
+  facts.smartphone = is_smartphone();
+  facts.screen = {screen.width, screen.height};
+  platform::Point origin;
+  platform::Size size;
+  work_area_for(facts, origin, size);
+  return {facts.smartphone, screen.width, screen.height, origin.x,
+          origin.y,         size.width,   size.height};
+}
+
+PropertiesImpl::PropertiesImpl(std::u16string path, Size screen)
+    : PropertiesImpl(std::move(path), SkinDevice::for_screen(screen)) {}
 
 PropertiesImpl::PropertiesImpl(std::u16string path, const SkinDevice& device)
     : path_(std::move(path)), device_(device) {
@@ -47,6 +62,11 @@ void PropertiesImpl::log_record_sizes() {
   log << u"StringNode::Size=" << int{StringNode::Size} << u"\n";
   log << u"sizeof(PictureNode)=" << int{PictureNode::Size} << u"\n";
   log << u"PictureNode::Size=" << int{PictureNode::Size} << u"\n";
+}
+
+bool PropertiesImpl::fits_device(const std::u16string& path, const std::u16string& app_name,
+                                 Size screen) {
+  return fits_device(path, app_name, screen.width, screen.height, is_smartphone());
 }
 
 bool PropertiesImpl::fits_device(const std::u16string& path, const std::u16string& app_name,

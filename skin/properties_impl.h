@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/canvas/font.h"
+#include "controls/canvas/geometry.h"
 #include "controls/canvas/picture.h"
 #include "skin/skin_image.h"
 #include "skin/string_translator.h"
@@ -20,6 +21,9 @@ namespace zazaviz {
 // The device facts a skin is loaded for: the device type, the screen size and the work area
 // (without the input-panel adjustment), fixed at construction.
 struct SkinDevice {
+  // This device's facts for a screen of the given size.
+  static SkinDevice for_screen(Size screen);
+
   bool smartphone = false;
   std::int32_t screen_width = 0;
   std::int32_t screen_height = 0;
@@ -34,7 +38,10 @@ class PropertiesImpl : public StringTranslator {
   // No skin: every lookup reports the missing skin.
   PropertiesImpl();
   // Loads the skin at `path` (a plain file or the first ".skin" entry of a stored zip archive)
-  // for `device`. Never fails: the result has a valid skin or not.
+  // for this device and a screen of the given size. Never fails: the result has a valid skin or
+  // not.
+  PropertiesImpl(std::u16string path, Size screen);
+  // The same for given device facts (tests, tools).
   PropertiesImpl(std::u16string path, const SkinDevice& device);
   // Loads the skin image that `image` holds, as if read from `path` (tests, tools, fuzzing).
   PropertiesImpl(std::u16string path, std::vector<std::uint8_t> image, const SkinDevice& device);
@@ -57,7 +64,8 @@ class PropertiesImpl : public StringTranslator {
   const std::vector<FontDesc>& font_descs() const { return font_descs_; }
 
   // The header check of the skin at `path` for an application name (empty: any) and a screen
-  // size; reads only the header.
+  // size on this device; reads only the header.
+  static bool fits_device(const std::u16string& path, const std::u16string& app_name, Size screen);
   static bool fits_device(const std::u16string& path, const std::u16string& app_name,
                           std::int32_t width, std::int32_t height, bool smartphone);
 

@@ -1,30 +1,24 @@
 #include "tools/skin/skin_check.h"
 
+#include "platform/device.h"
 #include "skin/properties_impl.h"
 #include "tools/skin/skin_source.h"
 
 namespace skintool {
 
-namespace {
-
-// FIXME: replaced by the device facts and the skin file reader once they are merged.
-zazaviz::SkinDevice device_for(bool smartphone, int w, int h) {
-  int c = 0;
-  if (smartphone)
-    c = w == 176 ? 20 : w == 240 ? 27 : w == 352 ? 40 : w == 480 ? 54 : 0;
-  else
-    c = (w == 480 || w == 640) ? 52 : 26;
-  return {smartphone, w, h, 0, c, w, h - 2 * c};
-}
-
-}  // namespace
-
 std::string check_skin(const std::string& path, bool smartphone, int width, int height,
                        const std::string* form) {
   const std::u16string wide = from_utf8(path);
-  zazaviz::PropertiesImpl impl(wide, device_for(smartphone, width, height));
-  const bool fits =
-      zazaviz::PropertiesImpl::fits_device(wide, u"Viruvuror_1.0", width, height, smartphone);
+  // The emulated device the program would run on: its kind decides the device letters and the
+  // work area, as on the device itself.
+  platform::DeviceProfile profile = platform::device_profile();
+  profile.kind = smartphone ? platform::DeviceKind::kSmartphone : platform::DeviceKind::kPocket;
+  profile.width = width;
+  profile.height = height;
+  platform::set_device_profile(profile);
+  const zazaviz::Size screen{width, height};
+  zazaviz::PropertiesImpl impl(wide, screen);
+  const bool fits = zazaviz::PropertiesImpl::fits_device(wide, u"Viruvuror_1.0", screen);
   std::string out = std::string("valid: ") + (impl.valid() ? "yes" : "no") + "\n";
   out += std::string("fits: ") + (fits ? "yes" : "no") + "\n";
   out += "scale: " + std::to_string(impl.scale()) + "\n";
