@@ -46,6 +46,24 @@ TEST(SkinTool, CompileDecompileCompileIsByteIdentical) {
   EXPECT_EQ(skintool::write_source(*skintool::decompile(skintest::compile(text), &error)), text);
 }
 
+TEST(SkinTool, EveryAssetSkinCompilesAndRoundTrips) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(SKIN_ASSETS)) {
+    if (entry.path().extension() != ".txt") continue;
+    ++count;
+    std::string error;
+    const auto source =
+        skintool::parse_source(slurp(entry.path().string()), entry.path().string(), &error);
+    ASSERT_TRUE(source) << error;
+    const auto image = skintool::compile(*source, &error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(skintest::compile(skintool::write_source(*skintool::decompile(*image, &error))),
+              *image)
+        << entry.path();
+  }
+  EXPECT_GE(count, 2);
+}
+
 TEST(SkinTool, CompiledSkinUsesEveryRecordType) {
   const std::vector<std::uint8_t> image = skintest::compile(test_skin_source());
   const std::string path = std::string(SKIN_ASSETS) + "/test/everything.skin";
