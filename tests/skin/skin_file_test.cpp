@@ -20,6 +20,16 @@ TEST(SkinFile, SkinExtension) {
   EXPECT_FALSE(has_skin_extension(u"a.bmp"));
 }
 
+TEST(SkinFile, DeviceFactsOfTheEmulatedDevice) {
+  // The default device profile: a pocket computer.
+  const SkinDevice d = SkinDevice::for_screen({240, 320});
+  EXPECT_FALSE(d.smartphone);
+  EXPECT_EQ(d.screen_width, 240);
+  EXPECT_EQ(d.work_y, 26);
+  EXPECT_EQ(d.work_width, 240);
+  EXPECT_EQ(d.work_height, 268);
+}
+
 TEST(SkinFile, PlainFileAndArchives) {
   skintest::TempDir dir;
   const std::vector<std::uint8_t> skin = skintest::minimal_skin().b;

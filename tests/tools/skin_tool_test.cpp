@@ -136,6 +136,19 @@ TEST(SkinTool, SourceErrorsNameFileAndLine) {
   }
 }
 
+TEST(SkinTool, ShortOffsetsMustReachEveryPropertyString) {
+  // Property strings fill the first 64 KB, so the last property name would start past it.
+  std::string src = "form Main\n";
+  for (int i = 0; i < 40; ++i)
+    src += "  string S" + std::to_string(i) + " \"" +
+           std::string(1000, static_cast<char>('a' + i % 26)) + std::to_string(i) + "\"\n";
+  std::string error;
+  const auto parsed = skintool::parse_source(src, "big.txt", &error);
+  ASSERT_TRUE(parsed) << error;
+  EXPECT_FALSE(skintool::compile(*parsed, &error));
+  EXPECT_NE(error.find("65536"), std::string::npos);
+}
+
 TEST(SkinTool, StringsNeedingEscapesRoundTrip) {
   const std::string src =
       "form \"Main Form\"\n  string T \"a\\\"b\\\\c\\n\\u0001\\uD800 \xC3\xA4\"\n  control \"#x\" "
