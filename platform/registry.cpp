@@ -348,7 +348,7 @@ bool open_key(Root root, std::u16string_view subkey, bool create, KeyHandle& out
   std::shared_ptr<const Key> tree = g_cache[index_of(root)].tree;
   const Key* key = walk(*tree, path);
   if (key == nullptr) {
-    if (!create) return false;
+    if (!create || path.size() > kMaxKeyDepth) return false;
     for (const auto& name : path)
       if (!valid_key_name(name)) return false;
     tree = mutate_locked(root, [&](Key& t) {

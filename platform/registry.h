@@ -58,3 +58,8 @@ enum class SavePhase { temp_half_written, temp_synced, renamed };
 void set_save_hook(void (*hook)(SavePhase));
 
 }  // namespace platform::registry
+
+namespace platform {
+// The program's --registry option.
+using registry::set_registry_dir;
+}  // namespace platform

@@ -297,12 +297,30 @@ bool valid_key_name(std::u16string_view name) {
   return !name.empty() && name.find(u'\\') == std::u16string_view::npos && valid_value_name(name);
 }
 
+namespace {
+
+// Orders names by their folded form without building it.
+int fold_compare(std::u16string_view a, std::u16string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t x = fold_char(a[i]), y = fold_char(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+template <class Vec>
+auto lower_bound_by_name(Vec& v, std::u16string_view n) {
+  return std::lower_bound(v.begin(), v.end(), n, [](const auto& item, std::u16string_view x) {
+    return fold_compare(item.name, x) < 0;
+  });
+}
+
+}  // namespace
+
 const Key* Key::find_child(std::u16string_view n) const {
-  const std::u16string f = fold_name(n);
-  auto it =
-      std::lower_bound(children.begin(), children.end(), f,
-                       [](const Key& k, const std::u16string& x) { return fold_name(k.name) < x; });
-  return it != children.end() && fold_name(it->name) == f ? &*it : nullptr;
+  auto it = lower_bound_by_name(children, n);
+  return it != children.end() && fold_compare(it->name, n) == 0 ? &*it : nullptr;
 }
 
 Key* Key::find_child(std::u16string_view n) {
@@ -310,33 +328,27 @@ Key* Key::find_child(std::u16string_view n) {
 }
 
 Key& Key::child(std::u16string_view n) {
-  const std::u16string f = fold_name(n);
-  auto it =
-      std::lower_bound(children.begin(), children.end(), f,
-                       [](const Key& k, const std::u16string& x) { return fold_name(k.name) < x; });
-  if (it != children.end() && fold_name(it->name) == f) return *it;
+  auto it = lower_bound_by_name(children, n);
+  if (it != children.end() && fold_compare(it->name, n) == 0) return *it;
   Key k;
   k.name = std::u16string(n);
   return *children.insert(it, std::move(k));
 }
 
 const Value* Key::find_value(std::u16string_view n) const {
-  const std::u16string f = fold_name(n);
-  for (const Value& v : values)
-    if (fold_name(v.name) == f) return &v;
-  return nullptr;
+  auto it = lower_bound_by_name(values, n);
+  return it != values.end() && fold_compare(it->name, n) == 0 ? &*it : nullptr;
 }
 
 bool Key::set_value(Value v) {
-  const std::u16string f = fold_name(v.name);
-  for (Value& old : values) {
-    if (fold_name(old.name) != f) continue;
-    if (old.type == v.type && old.data == v.data) return false;
-    old.type = v.type;
-    old.data = std::move(v.data);
+  auto it = lower_bound_by_name(values, v.name);
+  if (it != values.end() && fold_compare(it->name, v.name) == 0) {
+    if (it->type == v.type && it->data == v.data) return false;
+    it->type = v.type;
+    it->data = std::move(v.data);
     return true;
   }
-  values.push_back(std::move(v));
+  values.insert(it, std::move(v));
   return true;
 }
 
@@ -408,23 +420,23 @@ ParseResult parse_file(std::string_view bytes, Root root) {
         fail(first_line, "the key is not under " + std::string(root_text));
         continue;
       }
-      Key* k = &r.root;
+      std::vector<std::u16string> names;
       bool ok = true;
       std::size_t p = root_text.size();
-      while (p < path.size()) {
+      while (p < path.size() && ok) {
         const std::size_t q = std::min(path.find('\\', p + 1), path.size());
-        const std::u16string name = utf8_to_utf16(path.substr(p + 1, q - p - 1));
-        if (!valid_key_name(name)) {
-          ok = false;
-          break;
-        }
-        k = &k->child(name);
+        names.push_back(utf8_to_utf16(path.substr(p + 1, q - p - 1)));
+        ok = valid_key_name(names.back()) && names.size() <= kMaxKeyDepth;
         p = q;
       }
       if (!ok) {
-        fail(first_line, "empty key name, or a control character in one");
+        fail(first_line, names.size() > kMaxKeyDepth
+                             ? "keys nested deeper than " + std::to_string(kMaxKeyDepth) + " levels"
+                             : "empty key name, or a control character in one");
         continue;
       }
+      Key* k = &r.root;
+      for (const auto& name : names) k = &k->child(name);
       current = k;
       continue;
     }

@@ -44,14 +44,14 @@ struct Value {
 
 struct Key {
   std::u16string name;
-  std::vector<Value> values;  // in the order they were first written
+  std::vector<Value> values;  // ordered by folded name
   std::vector<Key> children;  // ordered by folded name
 
   const Key* find_child(std::u16string_view name) const;
   Key* find_child(std::u16string_view name);
   Key& child(std::u16string_view name);  // found or added
   const Value* find_value(std::u16string_view name) const;
-  // Replaces the data of a value with the same folded name (keeping its name), else appends.
+  // Replaces the data of a value with the same folded name (keeping its name), else adds it.
   // Returns false when nothing changed.
   bool set_value(Value v);
   bool operator==(const Key&) const = default;
@@ -63,6 +63,8 @@ std::u16string fold_name(std::u16string_view name);
 // Names the format can hold: no control characters and no lone surrogates; a key's name is also
 // non-empty and has no "\".
 bool valid_value_name(std::u16string_view name);
+// Keys nest at most this deep below their root, as on the device.
+constexpr std::size_t kMaxKeyDepth = 512;
 bool valid_key_name(std::u16string_view name);
 
 struct ParseResult {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the program. Arguments go to the program.
+# Sets up, builds and starts the program. Arguments go to the program (see metronome --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build
-exec build/bin/metronome-render --tempo 120 --pattern=4/4 --seconds 10 --describe -o build/click-track.wav "$@"
+exec build/bin/metronome "$@"

@@ -8,7 +8,7 @@ namespace liba {
 namespace {
 
 struct Probe {
-  Probe(int& alive, std::string name) : alive(alive), name(std::move(name)) { ++alive; }
+  Probe(int& counter, std::string label) : alive(counter), name(std::move(label)) { ++alive; }
   ~Probe() { --alive; }
   int& alive;
   std::string name;

@@ -111,6 +111,21 @@ TEST_F(FinderTest, MissingAndUnreadableFoldersAreSkipped) {
   ::chmod((sandbox.dir / "app/skins").c_str(), 0700);
 }
 
+// Works as root too: a folder that is gone by the time it is searched cannot be read.
+TEST_F(FinderTest, AFolderThatCannotBeReadWhenItsTurnComesIsSkipped) {
+  class Remover : public FinderCollector {
+   public:
+    explicit Remover(std::string dir) : real(std::move(dir)) {}
+    bool on_directory(const std::u16string& path) override {
+      if (path == u"%app_path%/skins") std::filesystem::remove_all(real + "/skins");
+      return true;
+    }
+    std::string real;
+  } r(sandbox.dir / "app");
+  EXPECT_TRUE(r.find(u"%app_path%", u"*.skin", u"*", true));
+  EXPECT_EQ(r.results, std::vector<std::u16string>{u"%app_path%/a.skin"});
+}
+
 TEST_F(FinderTest, AnEmptyDirectorySearchesTheCurrentFolder) {
   const auto old = std::filesystem::current_path();
   std::filesystem::current_path(sandbox.dir / "app/skins");

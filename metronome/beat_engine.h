@@ -1,0 +1,75 @@
+// The beat engine: the source of the audio chain. It mixes the accent and normal clicks into an
+// endless mono 16-bit 44100 Hz stream: every beat is one click of 4410 frames (0.1 s) followed
+// by silence up to the beat's period, 2646000 / tempo frames.
+//
+// The main form derives from it: the form is the chain's Provider<PCMData>, and the state words
+// below are the form's fields.
+//
+// Threads and locking:
+// - get_data runs on the player's thread, inside the pull chain (the player's lock and the level
+//   meter's lock are held), and holds the engine's lock for the whole call.
+// - tempo, pattern and phase are written on the main thread, always under the engine's lock
+//   (engine_lock() or with_lock()); tap tempo holds it across its read and write of phase. The
+//   lock order is player, level meter, engine: nobody waits for the player's or the meter's lock
+//   while holding the engine's.
+// - The clicks are set before the engine is attached to the chain and released after it has
+//   been detached.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "audio/pcm_data.h"
+#include "audio/pipeline.h"
+#include "foundation/liba/mutex.h"
+
+class BeatEngine : public audio::Provider<audio::PCMData> {
+ public:
+  static constexpr std::int32_t sample_rate = 44100;
+  static constexpr std::int32_t click_frames = 4410;  // every click is exactly this long
+  static constexpr std::int32_t click_bytes = click_frames * 2;
+  static constexpr std::int32_t frames_per_minute = sample_rate * 60;
+
+  // phase and beat 0, tempo 60, pattern 0 ("-1-"), both clicks silent.
+  BeatEngine();
+  ~BeatEngine() override;
+
+  // Exactly `frames` frames (none for 0 or less), mono, 16 bit, 44100 Hz, continuing the stream
+  // from phase and beat. A tempo change takes effect at the next call. Needs tempo in 30..240
+  // and pattern in 0..7, which set_tempo and set_pattern guarantee.
+  audio::PCMData get_data(int frames) override;
+
+  // The engine's lock, recursive: held by get_data for a whole call, and by every writer of
+  // tempo, pattern and phase.
+  liba::Mutex& engine_lock() { return engine_mutex; }
+
+  // The state words, for code outside the form (tests, tools) that works on them under the lock.
+  struct Words {
+    std::int32_t& tempo;
+    std::int32_t& pattern;
+    std::int32_t& phase;
+    std::int32_t& beat;
+  };
+  // Runs f(Words) with the engine's lock held and returns its result: a read-modify-write of the
+  // words that no step of get_data can interleave with.
+  template <class F>
+  decltype(auto) with_lock(F&& f) {
+    liba::ScopedLock lock(engine_mutex);
+    return std::forward<F>(f)(Words{tempo, pattern, phase, beat});
+  }
+
+  // Takes the two clicks (shared, not copied). Each must be one click of 8820 bytes; any other
+  // length is cut or padded with silence to it, so a step never reads outside a click.
+  void set_clicks(const audio::PCMData& accent, const audio::PCMData& normal);
+
+ protected:
+  audio::PCMData accent_click;  // beats whose accent bit is set
+  audio::PCMData normal_click;  // every other beat
+  std::int32_t tempo;           // beats per minute
+  std::int32_t pattern;         // measure pattern index, 0..7
+  std::int32_t phase;           // frames since the current beat's click began; reduced before use
+  std::int32_t beat;            // current beat within the measure, 0-based
+
+ private:
+  liba::Mutex engine_mutex;
+};
