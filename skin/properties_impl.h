@@ -55,6 +55,11 @@ class PropertiesImpl : public StringTranslator {
   const std::u16string& skin_path() const { return path_; }
   int scale() const { return scale_; }
   const SkinDevice& device() const { return device_; }
+  Size screen_size() const { return {device_.screen_width, device_.screen_height}; }
+  Rect work_area() const {
+    return Rect(Point{device_.work_x, device_.work_y},
+                Size{device_.work_width, device_.work_height});
+  }
   // Why a structurally damaged image was refused (empty otherwise).
   const std::string& damage() const { return damage_; }
 

@@ -28,6 +28,9 @@ TEST(SkinFile, DeviceFactsOfTheEmulatedDevice) {
   EXPECT_EQ(d.work_y, 26);
   EXPECT_EQ(d.work_width, 240);
   EXPECT_EQ(d.work_height, 268);
+  const PropertiesImpl impl(u"none.skin", std::vector<std::uint8_t>{}, d);
+  EXPECT_EQ(impl.screen_size(), (Size{240, 320}));
+  EXPECT_EQ(impl.work_area(), Rect(0, 26, 240, 294));
 }
 
 TEST(SkinFile, PlainFileAndArchives) {
