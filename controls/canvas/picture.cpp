@@ -61,8 +61,25 @@ std::u16string file_name(const std::u16string& skin_path, const std::u16string& 
   return dir + name + suffix + u".bmp";
 }
 
+// A picture name comes from the skin file, so it may only name files in the skin's folder or
+// below it: no absolute path, no ".." step, no path macro.
+bool stays_in_skin_folder(const std::u16string& name) {
+  if (name.empty() || is_separator(name.front()) || name.find(u'%') != std::u16string::npos ||
+      name.find(u':') != std::u16string::npos)
+    return false;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = start;
+    while (end < name.size() && !is_separator(name[end])) ++end;
+    if (name.compare(start, end - start, u"..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 // The colour file and its mask, unchanged.
 bool load_files(const std::u16string& skin_path, const std::u16string& name, PictureBitmap& out) {
+  if (!stays_in_skin_folder(name)) return false;
   auto color = canvas_env::load_bitmap(file_name(skin_path, name, u""));
   if (!color) return false;
   out.width = color->width();

@@ -342,6 +342,34 @@ TEST_F(PictureLoadTest, PathsTakeTheSkinFilesFolderWithEitherSeparator) {
   EXPECT_FALSE(Picture(u"test.skin", u"sep", false, 1).is_loaded());  // no folder: the cwd
 }
 
+TEST_F(PictureLoadTest, NamesOnlyReachTheSkinFolderAndBelow) {
+  std::filesystem::create_directories(dir_ + "/inner/sub");
+  std::filesystem::create_directories(dir_ + "/sub");
+  test_bmp::write_color(dir_ + "/sub/ok.bmp", numbered(1, 1));
+  test_bmp::write_color(dir_ + "/outside.bmp", numbered(1, 1));
+  test_bmp::write_color(file("x%"), numbered(1, 1));
+  const std::string inner = dir_ + "/inner/test.skin";
+  const std::u16string skin_in_inner(inner.begin(), inner.end());
+  ASSERT_TRUE(Picture(skin(), u"sub/ok", false, 1).is_loaded());
+  ASSERT_TRUE(Picture(skin(), u"sub\\ok", false, 1).is_loaded());
+  const std::string absolute = dir_ + "/outside";
+  struct Case {
+    std::u16string name;
+  } refused[] = {
+      {u"../outside"},
+      {u"sub/../../outside"},
+      {u"..\\outside"},
+      {u".."},
+      {std::u16string(absolute.begin(), absolute.end())},
+      {u"%windows%/outside"},
+      {u"x%"},
+  };
+  for (const Case& c : refused) {
+    EXPECT_FALSE(Picture(skin_in_inner, c.name, false, 1).is_loaded())
+        << std::string(c.name.begin(), c.name.end());
+  }
+}
+
 TEST_F(PictureTest, CacheSharesOneBitmapAndReleasesItAfterTheLastHandle) {
   const Picture keep_cache_alive;
   test_bmp::write_color(file("shared"), numbered(2, 2));
