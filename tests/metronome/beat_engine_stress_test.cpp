@@ -45,7 +45,7 @@ TEST(BeatEngineStress, PullsWhileTheMainThreadChangesTheWords) {
     return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
   };
   int changes = 0;
-  while (!done.load()) {
+  do {  // at least once, however fast the puller finishes
     const int t = metronome::clamp_tempo(metronome::min_tempo + next(220));
     const int p = metronome::wrap_pattern(next(20) - 10);
     const int nudge = next(2001) - 1000;
@@ -56,7 +56,7 @@ TEST(BeatEngineStress, PullsWhileTheMainThreadChangesTheWords) {
     });
     ++changes;
     std::this_thread::yield();
-  }
+  } while (!done.load());
   player.join();
   EXPECT_EQ(bad.load(), 0);
   EXPECT_GT(changes, 0);
