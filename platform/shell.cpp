@@ -72,9 +72,44 @@ bool fire(WindowHandle w, std::uint32_t k) {
 
 // The box's window: caption, text and one OK button; Return, Escape or a tap on OK closes it.
 constexpr int kBoxMargin = 6;
+constexpr std::uint64_t kBoxOkCommand = 1;
 Rect ok_button(Size sz) {
   int h = std::max(16, text_height() + 6);
   return Rect::from_size(sz.width / 2 - 30, sz.height - h - kBoxMargin, 60, h);
+}
+
+// The text cut into lines that fit `width`: at spaces where possible, at "\n" always.
+std::vector<std::u16string> wrap(const std::u16string& text, int width, int th) {
+  std::vector<std::u16string> lines;
+  std::u16string line;
+  auto fits = [&](const std::u16string& t) { return BasicDC::text_width(t, th) <= width; };
+  std::size_t i = 0;
+  while (i <= text.size()) {
+    std::size_t end = text.find_first_of(u" \n", i);
+    if (end == std::u16string::npos) end = text.size();
+    std::u16string word = text.substr(i, end - i);
+    std::u16string joined = line.empty() ? word : line + u" " + word;
+    if (!line.empty() && !fits(joined)) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = joined;
+    }
+    // A word longer than the line is cut where it stops fitting.
+    while (line.size() > 1 && !fits(line)) {
+      std::size_t cut = line.size() - 1;
+      while (cut > 1 && !fits(line.substr(0, cut))) --cut;
+      lines.push_back(line.substr(0, cut));
+      line = line.substr(cut);
+    }
+    if (end < text.size() && text[end] == u'\n') {
+      lines.push_back(line);
+      line.clear();
+    }
+    i = end + 1;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
 }
 
 std::int64_t box_proc(WindowHandle w, std::uint32_t id, std::uint64_t wparam, std::int64_t lparam) {
@@ -88,7 +123,13 @@ std::int64_t box_proc(WindowHandle w, std::uint32_t id, std::uint64_t wparam, st
       dc.frame_rect(Rect{0, 0, sz.width, sz.height}, 0x000000);
       auto* text = static_cast<const std::u16string*>(window_user_data(w));
       int th = text_height();
-      if (text) dc.draw_text(kBoxMargin, kBoxMargin, *text, 0x000000, th);
+      if (text) {
+        int y = kBoxMargin;
+        for (const std::u16string& line : wrap(*text, sz.width - 2 * kBoxMargin, th)) {
+          dc.draw_text(kBoxMargin, y, line, 0x000000, th);
+          y += th + 3;
+        }
+      }
       Rect ok = ok_button(sz);
       dc.fill_rect(ok, 0xDDDDDD);
       dc.frame_rect(ok, 0x000000);
@@ -106,6 +147,9 @@ std::int64_t box_proc(WindowHandle w, std::uint32_t id, std::uint64_t wparam, st
       if (ok_button(client_size(w)).contains(unpack_point(lparam))) destroy_window(w);
       return 0;
     }
+    case msg::kCommand:  // the "OK" soft key
+      if (wparam == kBoxOkCommand) destroy_window(w);
+      return 0;
     default:
       return default_window_proc(w, id, wparam, lparam);
   }
@@ -220,7 +264,9 @@ void message_box(WindowHandle owner, const std::u16string& caption, const std::u
   bool owner_was_enabled = owner && is_enabled(owner);
   if (owner_was_enabled) enable_window(owner, false);
   Rect wa = work_area_rect();
-  int h = std::min(wa.height(), std::max(60, text_height() * 2 + 30));
+  int th = text_height();
+  int lines = static_cast<int>(wrap(text, wa.width() - 8 - 2 * kBoxMargin, th).size());
+  int h = std::min(wa.height(), std::max(60, lines * (th + 3) + th + 30));
   CreateParams p;
   p.class_name = kMessageBoxClass;
   p.title = caption;
@@ -231,6 +277,7 @@ void message_box(WindowHandle owner, const std::u16string& caption, const std::u
   std::u16string body = text;
   if (box) {
     set_window_user_data(box, &body);
+    set_soft_keys(box, SoftKeys{u"OK", u"", kBoxOkCommand, 0});
     show_window(box, true);
   }
   Message m;

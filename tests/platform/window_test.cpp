@@ -491,6 +491,37 @@ TEST_F(WindowTest, ModalMessageBoxDisablesItsOwnerAndNests) {
   reset_window_system();  // before the procedures' captured locals go
 }
 
+TEST_F(WindowTest, MessageBoxWrapsLongTextAndItsSoftKeyConfirms) {
+  shell::set_message_box_mode(shell::MessageBoxMode::kShow);
+  WindowHandle owner = make(kR);
+  pump();
+  int heights[2] = {0, 0};
+  int n = 0;
+  set_window_proc(
+      owner,
+      [&](WindowHandle h, std::uint32_t id, std::uint64_t wp, std::int64_t lp) -> std::int64_t {
+        if (id == msg::kUser) {
+          WindowHandle box = find_window(shell::kMessageBoxClass);
+          heights[n++] = window_rect(box).height();
+          shell::SoftKeys keys;
+          EXPECT_TRUE(shell::soft_keys(box, keys));
+          EXPECT_EQ(keys.left, u"OK");
+          push_input(keyev(InputEvent::Kind::kKeyDown, key::kSoft1));
+        }
+        return default_window_proc(h, id, wp, lp);
+      });
+  post_message(owner, msg::kUser);
+  shell::message_box(owner, u"Short", u"One line.");
+  post_message(owner, msg::kUser);
+  shell::message_box(owner, u"Long",
+                     u"A text far too long for one line of this small screen, so it goes on "
+                     u"over several lines, every one of them inside the box.");
+  ASSERT_EQ(n, 2);
+  EXPECT_GT(heights[1], heights[0]);
+  EXPECT_EQ(find_window(shell::kMessageBoxClass), 0u);
+  reset_window_system();  // before the procedure's captured locals go
+}
+
 TEST_F(WindowTest, HeadlessMessageBoxIsRecordedAndReturns) {
   WindowHandle owner = make(kR);
   shell::message_box(owner, u"Caption", u"Body");
