@@ -36,6 +36,14 @@ struct State {
   std::set<WindowHandle> back_key;
   std::set<WindowHandle> done_button;
   int go_backs = 0;
+  std::map<WindowHandle, std::vector<BarButton>> command_bars;
+  struct Popup {
+    WindowHandle window = 0;
+    std::uint64_t command = 0;
+    Point anchor;
+    MenuCorner corner = MenuCorner::kBottomLeft;
+  };
+  std::vector<Popup> popups;  // asked for, not yet run
 };
 State& state() {
   static auto* s = new State;
@@ -58,15 +66,28 @@ int text_height() {
   return std::max(8, bar_height() * 11 / 20);
 }
 
+void request_popup(WindowHandle w, std::uint64_t command, Point anchor, MenuCorner corner) {
+  state().popups.push_back(State::Popup{w, command, anchor, corner});
+  post_message(w, msg::kShellPopup);
+}
+
 bool fire(WindowHandle w, std::uint32_t k) {
   auto it = state().soft_keys.find(w);
   if (it == state().soft_keys.end()) return false;
-  const SoftKeys& s = it->second;
+  const SoftKeys s = it->second;  // a copy: the command may change the keys
   bool left = k == key::kSoft1;
   const std::u16string& label = left ? s.left : s.right;
   bool enabled = left ? s.left_enabled : s.right_enabled;
   std::uint64_t command = left ? s.left_command : s.right_command;
-  if (!label.empty() && enabled) send_message(w, msg::kCommand, command, 0);
+  if (label.empty() || !enabled) return true;
+  if (left ? s.left_popup : s.right_popup) {
+    Rect bottom = bottom_bar_rect();
+    int top = bottom.empty() ? screen_size().height : bottom.top;
+    request_popup(w, command, Point{left ? 0 : screen_size().width, top},
+                  left ? MenuCorner::kBottomLeft : MenuCorner::kBottomRight);
+  } else {
+    send_message(w, msg::kCommand, command, 0);
+  }
   return true;
 }
 
@@ -209,6 +230,24 @@ void draw_bars(Bitmap& screen) {
   // A line between the two soft keys, as on the device.
   dc.fill_rect(Rect::from_size(bottom.width() / 2, bottom.top + 3, 1, bottom.height() - 6),
                0x555555);
+  std::vector<BarButton> buttons;
+  if (fg && command_bar(fg, buttons)) {
+    std::vector<Rect> rects = command_bar_rects(fg);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      const BarButton& b = buttons[i];
+      dc.set_clip(rects[i]);
+      dc.fill_rect(rects[i], 0x3A3A3A);
+      int y = bottom.top + (bottom.height() - th) / 2;
+      dc.draw_text(rects[i].left + 6, y, b.text, b.enabled ? kBarTextColor : kGreyTextColor, th);
+      if (b.popup) {
+        int cx = rects[i].right - 9, cy = bottom.top + bottom.height() / 2 - 1;
+        for (int d = 0; d < 3; ++d)
+          dc.fill_rect(Rect{cx + d, cy + d, cx + 5 - d, cy + d + 1},
+                       b.enabled ? kBarTextColor : kGreyTextColor);
+      }
+    }
+    return;
+  }
   SoftKeys keys;
   if (fg && soft_keys(fg, keys)) {
     int y = bottom.top + (bottom.height() - th) / 2;
@@ -245,8 +284,68 @@ bool handle_bar_press(Point p) {
   }
   if (!bottom.contains(p)) return false;
   WindowHandle fg = foreground_window();
-  if (fg && is_enabled(fg)) fire(fg, p.x < bottom.width() / 2 ? key::kSoft1 : key::kSoft2);
+  if (!fg || !is_enabled(fg)) return true;
+  std::vector<BarButton> buttons;
+  if (command_bar(fg, buttons)) {
+    std::vector<Rect> rects = command_bar_rects(fg);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      if (!rects[i].contains(p) || !buttons[i].enabled) continue;
+      if (buttons[i].popup) {
+        request_popup(fg, buttons[i].command, Point{rects[i].left, bottom.top},
+                      MenuCorner::kBottomLeft);
+      } else {
+        send_message(fg, msg::kCommand, buttons[i].command, 0);
+      }
+    }
+    return true;
+  }
+  fire(fg, p.x < bottom.width() / 2 ? key::kSoft1 : key::kSoft2);
   return true;
+}
+
+void set_command_bar(WindowHandle w, const std::vector<BarButton>& buttons) {
+  state().command_bars[w] = buttons;
+  detail::mark_screen_dirty();
+}
+
+void clear_command_bar(WindowHandle w) {
+  state().command_bars.erase(w);
+  detail::mark_screen_dirty();
+}
+
+bool command_bar(WindowHandle w, std::vector<BarButton>& out) {
+  auto it = state().command_bars.find(w);
+  if (it == state().command_bars.end()) return false;
+  out = it->second;
+  return true;
+}
+
+std::vector<Rect> command_bar_rects(WindowHandle w) {
+  std::vector<Rect> out;
+  auto it = state().command_bars.find(w);
+  Rect bottom = bottom_bar_rect();
+  if (it == state().command_bars.end() || bottom.empty()) return out;
+  int x = 2, th = text_height();
+  for (const BarButton& b : it->second) {
+    int width = BasicDC::text_width(b.text, th) + 12 + (b.popup ? 10 : 0);
+    out.push_back(Rect::from_size(x, bottom.top + 2, width, bottom.height() - 4));
+    x += width + (b.separator_after ? 8 : 2);
+  }
+  return out;
+}
+
+void run_pending_popup() {
+  State& s = state();
+  if (s.popups.empty()) return;
+  State::Popup p = s.popups.front();
+  s.popups.erase(s.popups.begin());
+  if (!is_window(p.window)) return;
+  PopupMenu menu;
+  send_message(p.window, msg::kInitMenuPopup, reinterpret_cast<std::uint64_t>(&menu),
+               static_cast<std::int64_t>(p.command));
+  if (menu.items.empty() || !is_window(p.window)) return;
+  std::uint64_t chosen = track_popup_menu(p.window, menu.items, p.anchor, p.corner);
+  if (chosen != 0 && is_window(p.window)) send_message(p.window, msg::kCommand, chosen, 0);
 }
 
 void message_box(WindowHandle owner, const std::u16string& caption, const std::u16string& text) {
@@ -387,6 +486,7 @@ int go_back_count() {
 void forget_window(WindowHandle w) {
   State& s = state();
   s.soft_keys.erase(w);
+  s.command_bars.erase(w);
   s.back_key.erase(w);
   s.done_button.erase(w);
 }
@@ -395,6 +495,8 @@ void reset_shell() {
   State& s = state();
   s.back_key.clear();
   s.done_button.clear();
+  s.command_bars.clear();
+  s.popups.clear();
   s.go_backs = 0;
   set_menu_chooser(nullptr);
   s.soft_keys.clear();

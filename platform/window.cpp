@@ -800,6 +800,10 @@ std::int64_t dispatch_message(const Message& m) {
     if (!copy) return 0;
     return send_copy_data(m.window, 0, copy->kind, copy->bytes.data(), copy->bytes.size());
   }
+  if (m.id == msg::kShellPopup) {
+    shell::run_pending_popup();
+    return 0;
+  }
   WindowRec* r = find(m.window);
   if (!r) return 0;
   if (m.id != msg::kPaint) return call_proc(*r, m.id, m.wparam, m.lparam);
