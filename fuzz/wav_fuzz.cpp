@@ -6,23 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "audio/file_reader_wav.h"
 
 namespace {
-
-const std::string& wav_path() {
-  static const std::string path = [] {
-    char tmpl[] = "/tmp/wav-fuzz-XXXXXX";
-    const int fd = ::mkstemp(tmpl);
-    if (fd >= 0) ::close(fd);
-    return std::string(tmpl);
-  }();
-  return path;
-}
 
 // Checks every pushed block against the file.
 class Checker : public audio::Consumer<audio::PCMData> {
@@ -40,12 +29,17 @@ class Checker : public audio::Consumer<audio::PCMData> {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string& path = wav_path();
-  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-    if (size > 0) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+  char path[] = "/tmp/wav-fuzz-XXXXXX";
+  const int fd = ::mkstemp(path);
+  if (fd < 0) return 0;
+  if (size > 0 && ::write(fd, data, size) != static_cast<ssize_t>(size)) {
+    ::close(fd);
+    ::unlink(path);
+    return 0;
   }
-  audio::FileReaderWAVPCM reader(std::u16string(path.begin(), path.end()));
+  ::close(fd);
+  audio::FileReaderWAVPCM reader(std::u16string(path, path + sizeof path - 1));
+  ::unlink(path);  // the reader keeps the file open; nothing is left behind
   if (!reader.is_open()) {
     if (!reader.at_end() || !reader.get_data(100).empty() || reader.push_bytes(100))
       __builtin_trap();

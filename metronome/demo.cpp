@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "metronome/demo_gallery.h"
 #include "platform/device.h"
 #include "platform/messages.h"
 #include "platform/raster/dc_basic.h"
@@ -27,6 +28,7 @@ constexpr std::uint64_t kCommandMenu = 2;
 constexpr std::uint64_t kCommandAbout = 10;
 constexpr std::uint64_t kCommandRotate = 11;
 constexpr std::uint64_t kCommandExit = 12;
+constexpr std::uint64_t kCommandGallery = 13;
 constexpr std::uint64_t kBeatTimer = 1;
 constexpr std::uint32_t kBeatMs = 500;
 
@@ -38,6 +40,7 @@ struct Demo {
   int holds = 0;
   int beats = 0;
   int keys = 0;
+  bool gallery = false;  // the drawing gallery instead of the device facts
 };
 Demo g_demo;
 
@@ -57,6 +60,11 @@ void paint(WindowHandle w) {
   if (!begin_paint(w, info)) return;
   Size sz = client_size(w);
   BasicDC dc(*info.surface, info.area);
+  if (g_demo.gallery) {
+    draw_gallery(dc, Rect{0, 0, sz.width, sz.height});
+    end_paint(w, info);
+    return;
+  }
   dc.fill_rect(Rect{0, 0, sz.width, sz.height}, 0xF4F1E6);
   dc.frame_rect(Rect{0, 0, sz.width, sz.height}, 0x3050A0);
   dc.frame_rect(Rect{1, 1, sz.width - 1, sz.height - 1}, 0x3050A0);
@@ -145,6 +153,7 @@ std::int64_t proc(WindowHandle w, std::uint32_t id, std::uint64_t wparam, std::i
     case msg::kSysKeyDown:
       ++g_demo.keys;
       g_demo.last_key = u(key_name(wparam));
+      if (wparam == 'G') g_demo.gallery = !g_demo.gallery;  // the drawing gallery, by key too
       std::printf("key %s\n", key_name(wparam).c_str());
       std::fflush(stdout);
       invalidate_rect(w);
@@ -165,20 +174,25 @@ std::int64_t proc(WindowHandle w, std::uint32_t id, std::uint64_t wparam, std::i
     }
     case msg::kCommand:
       if (wparam == kCommandMenu) {
-        std::vector<shell::MenuItem> items(3);
+        std::vector<shell::MenuItem> items(4);
         items[0].text = u"About";
         items[0].command = kCommandAbout;
-        items[1].text = u"Rotate";
-        items[1].command = kCommandRotate;
-        items[1].separator_after = true;
-        items[2].text = u"Exit";
-        items[2].command = kCommandExit;
+        items[1].text = g_demo.gallery ? u"Device facts" : u"Drawing gallery";
+        items[1].command = kCommandGallery;
+        items[2].text = u"Rotate";
+        items[2].command = kCommandRotate;
+        items[2].separator_after = true;
+        items[3].text = u"Exit";
+        items[3].command = kCommandExit;
         Rect wa = work_area_rect();
         std::uint64_t chosen = shell::track_popup_menu(w, items, Point{wa.right, wa.bottom + 1},
                                                        shell::MenuCorner::kBottomRight);
         if (chosen != 0) post_message(w, msg::kCommand, chosen);
       } else if (wparam == kCommandAbout) {
         shell::message_box(w, u"About", u"The emulated device works.");
+      } else if (wparam == kCommandGallery) {
+        g_demo.gallery = !g_demo.gallery;
+        invalidate_rect(w);
       } else if (wparam == kCommandRotate) {
         rotate_screen();
       } else if (wparam == kCommandExit) {

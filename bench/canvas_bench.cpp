@@ -1,0 +1,147 @@
+// Drawing costs as ratios to a plain copy of a 240 x 320 32-bit bitmap measured in the same run:
+// nine-part pictures stretched and tiled over the whole screen, an alpha-masked picture over the
+// same area, and one line of 20 characters.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "controls/canvas/canvas.h"
+#include "controls/canvas/font.h"
+#include "controls/canvas/picture.h"
+#include "platform/raster/dc.h"
+#include "tests/support/bmp_writer.h"
+
+namespace {
+
+constexpr int kW = 240, kH = 320;
+
+// A 32 x 32 button-like picture with 6-pixel borders and a gradient centre, its mask beside it.
+struct Assets {
+  Assets() {
+    char tmpl[] = "/tmp/canvas_bench_XXXXXX";
+    dir = mkdtemp(tmpl) ? tmpl : "/tmp";
+    platform::Bitmap color(32, 32);
+    std::vector<std::uint32_t> alpha(32 * 32);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        color.set_pixel(x, y, static_cast<std::uint32_t>(x * 8 << 16 | y * 8 << 8 | 0x40));
+        alpha[static_cast<std::size_t>(y) * 32 + x] = static_cast<std::uint32_t>((x + y) * 4);
+      }
+    test_bmp::write_color(dir + "/button.bmp", color);
+    test_bmp::write_color(dir + "/glass.bmp", color);
+    test_bmp::write_mask8(dir + "/glass_8.bmp", 32, 32, alpha);
+    const std::string s = dir + "/bench.skin";
+    skin = std::u16string(s.begin(), s.end());
+  }
+  ~Assets() { std::filesystem::remove_all(dir); }
+  std::string dir;
+  std::u16string skin;
+};
+
+Assets& assets() {
+  static Assets a;
+  return a;
+}
+
+zazaviz::Picture nine_part(const char16_t* name, bool stretch) {
+  zazaviz::Picture p(assets().skin, name, stretch, 1);
+  p.set_p1({6, 6});
+  p.set_p2({26, 26});
+  return p;
+}
+
+struct Screen {
+  platform::Bitmap bitmap{kW, kH, 0x808080};
+  platform::DrawContext dc{&bitmap};
+  zazaviz::Canvas canvas{dc, {0, 0}, {kW, kH}};
+};
+
+void BM_CopyBaseline(benchmark::State& state) {
+  platform::Bitmap src(kW, kH, 0x123456), dst(kW, kH);
+  const platform::Rect clip = platform::bounds_of(dst);
+  for (auto _ : state) {
+    platform::blit(dst, clip, 0, 0, kW, kH, src, 0, 0, platform::Rop::kCopy);
+    benchmark::DoNotOptimize(dst.pixels().data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_CopyBaseline);
+
+void draw_picture(benchmark::State& state, const zazaviz::Picture& p) {
+  Screen screen;
+  for (auto _ : state) {
+    p.draw(screen.canvas, {0, 0}, {kW, kH});
+    benchmark::DoNotOptimize(screen.bitmap.pixels().data());
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_NinePartStretched(benchmark::State& state) {
+  draw_picture(state, nine_part(u"button", true));
+}
+BENCHMARK(BM_NinePartStretched);
+
+void BM_NinePartTiled(benchmark::State& state) {
+  draw_picture(state, nine_part(u"button", false));
+}
+BENCHMARK(BM_NinePartTiled);
+
+void BM_AlphaStretched(benchmark::State& state) {
+  draw_picture(state, nine_part(u"glass", true));
+}
+BENCHMARK(BM_AlphaStretched);
+
+void BM_AlphaTiled(benchmark::State& state) {
+  draw_picture(state, nine_part(u"glass", false));
+}
+BENCHMARK(BM_AlphaTiled);
+
+void BM_TextLine20(benchmark::State& state) {
+  Screen screen;
+  const zazaviz::Font font{zazaviz::FontDesc{}};
+  const std::u16string text = u"Andante 76 beats 4/4";  // 20 characters
+  font.draw(screen.canvas, {0, 0, 0}, text, {0, 0}, {kW, 40}, zazaviz::HAlignment::CENTER,
+            zazaviz::VAlignment::VCENTER);  // glyphs rendered once, as in a running program
+  for (auto _ : state) {
+    font.draw(screen.canvas, {0, 0, 0}, text, {0, 0}, {kW, 40}, zazaviz::HAlignment::CENTER,
+              zazaviz::VAlignment::VCENTER);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_TextLine20);
+
+// Prints each benchmark's time per iteration as a multiple of the baseline's.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      if (r.iterations > 0) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const auto base = times_.find("BM_CopyBaseline");
+    if (base == times_.end() || base->second <= 0) return;
+    std::printf("\nratio to BM_CopyBaseline (%.2f us):\n", base->second / 1000.0);
+    for (const auto& [name, t] : times_)
+      std::printf("  %-24s %6.2fx\n", name.c_str(), t / base->second);
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,154 @@
+// Skin property lookups and skin loading, as ratios to baselines measured in the same run:
+// a control-level lookup that hits the control cache and one that misses it, against a lookup
+// in a std::map of the same number of entries; loading a 100 KB skin image, against copying its
+// bytes.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "skin/properties.h"
+#include "tools/skin/skin_source.h"
+
+namespace {
+
+using namespace zazaviz;
+
+const SkinDevice kDevice{false, 240, 320, 0, 26, 240, 268};
+
+std::string num(int i) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02d", i);
+  return b;
+}
+
+// Forms with `controls` controls of `props` integer and string properties each.
+std::vector<std::uint8_t> make_skin(int forms, int controls, int props) {
+  std::string src = "application \"Viruvuror_1.0\"\nsize 240 320\n";
+  for (int f = 0; f < forms; ++f) {
+    src += "form Form" + num(f) + "\n  point Size 240 268\n";
+    for (int c = 0; c < controls; ++c) {
+      src += "  control C" + num(c) + " Auto.Button\n";
+      for (int p = 0; p < props; ++p) {
+        src += "    integer Prop" + num(p) + " " + std::to_string(p) + "\n";
+        src += "    string Text" + num(p) + " \"text " + num(f) + num(c) + num(p) + "\"\n";
+      }
+    }
+  }
+  std::string error;
+  return *skintool::compile(*skintool::parse_source(src, "bench", &error), &error);
+}
+
+struct LookupSkin {
+  Properties props;
+  LookupSkin() {
+    props.set_impl(std::make_unique<PropertiesImpl>(u"bench.skin", make_skin(1, 32, 16), kDevice));
+  }
+};
+
+void BM_MapBaseline(benchmark::State& state) {
+  std::map<std::u16string, std::int32_t> map;
+  for (int c = 0; c < 32; ++c)
+    for (int p = 0; p < 16; ++p) {
+      const std::string k = "C" + num(c) + ".Prop" + num(p);
+      map[std::u16string(k.begin(), k.end())] = p;
+    }
+  const std::u16string key = u"C07.Prop09";
+  for (auto _ : state) benchmark::DoNotOptimize(map.find(key)->second);
+}
+BENCHMARK(BM_MapBaseline);
+
+void BM_LookupCacheHit(benchmark::State& state) {
+  LookupSkin s;
+  const std::u16string form = u"Form00", control = u"C07", prop = u"Prop09";
+  for (auto _ : state) benchmark::DoNotOptimize(s.props.get_integer(form, control, prop, 0));
+}
+BENCHMARK(BM_LookupCacheHit);
+
+void BM_LookupCacheMiss(benchmark::State& state) {
+  LookupSkin s;
+  const std::u16string form = u"Form00", a = u"C07", b = u"C21", prop = u"Prop09";
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;  // a different control each time: the control cache never answers
+    benchmark::DoNotOptimize(s.props.get_integer(form, flip ? a : b, prop, 0));
+  }
+}
+BENCHMARK(BM_LookupCacheMiss);
+
+const std::vector<std::uint8_t>& skin_100k() {
+  static const std::vector<std::uint8_t> image = make_skin(10, 20, 12);
+  return image;
+}
+
+void BM_CopyBaseline(benchmark::State& state) {
+  const std::vector<std::uint8_t>& image = skin_100k();
+  for (auto _ : state) {
+    std::vector<std::uint8_t> copy = image;
+    benchmark::DoNotOptimize(copy.data());
+  }
+  state.counters["bytes"] = static_cast<double>(image.size());
+}
+BENCHMARK(BM_CopyBaseline);
+
+void BM_Load100K(benchmark::State& state) {
+  const std::vector<std::uint8_t>& image = skin_100k();
+  for (auto _ : state) {
+    PropertiesImpl impl(u"bench.skin", image, kDevice);
+    benchmark::DoNotOptimize(impl.valid());
+  }
+  state.counters["bytes"] = static_cast<double>(image.size());
+}
+BENCHMARK(BM_Load100K);
+
+void BM_Load100KFromFile(benchmark::State& state) {
+  char dir[] = "/tmp/skin_bench_XXXXXX";
+  const std::string path = std::string(mkdtemp(dir) ? dir : "/tmp") + "/bench.skin";
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(skin_100k().data(), 1, skin_100k().size(), f);
+    std::fclose(f);
+  }
+  const std::u16string wide(path.begin(), path.end());
+  for (auto _ : state) {
+    PropertiesImpl impl(wide, kDevice);
+    if (!impl.valid()) state.SkipWithError("did not load");
+  }
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_Load100KFromFile);
+
+// Prints each benchmark's time per iteration as a multiple of its baseline's.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      if (r.iterations > 0) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    ratio("BM_LookupCacheHit", "BM_MapBaseline");
+    ratio("BM_LookupCacheMiss", "BM_MapBaseline");
+    ratio("BM_Load100K", "BM_CopyBaseline");
+    ratio("BM_Load100KFromFile", "BM_CopyBaseline");
+  }
+
+ private:
+  void ratio(const std::string& name, const std::string& base) {
+    if (!times_.count(name) || !times_.count(base) || times_[base] <= 0) return;
+    std::printf("%-22s %8.2fx %s\n", name.c_str(), times_[name] / times_[base], base.c_str());
+  }
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,26 @@
+// Reading a skin image from disk: the first entry with the extension ".skin" (any letter case)
+// of a stored zip archive at the path, or else the plain file. UI thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zazaviz {
+
+enum class SkinRead { kWhole, kHeader };
+
+struct SkinBytes {
+  std::vector<std::uint8_t> bytes;
+  bool from_archive = false;
+  bool short_read = false;  // fewer bytes arrived than the entry or file holds
+};
+
+// Whether an archive entry name has the extension "skin": the text after the last ".", when that
+// "." comes after the last "/" and "\", compared without regard to ASCII case.
+bool has_skin_extension(const std::u16string& name);
+
+// Reads the skin image at `path`: whole, or its first 540 bytes.
+SkinBytes read_skin_bytes(const std::u16string& path, SkinRead what);
+
+}  // namespace zazaviz

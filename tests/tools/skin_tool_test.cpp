@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "skin/properties_impl.h"
+#include "tests/skin/skin_fixture.h"
+#include "tools/skin/skin_check.h"
+#include "tools/skin/skin_source.h"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::string s;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+    std::fclose(f);
+  }
+  return s;
+}
+
+std::string test_skin_source() {
+  return slurp(std::string(SKIN_ASSETS) + "/test/everything.txt");
+}
+
+// Runs the tool; returns its exit status and standard output (with standard error when asked:
+// "2>&1" at the end of `args`).
+int run(const std::string& args, std::string* out) {
+  FILE* p = popen((std::string(SKIN_TOOL) + " " + args).c_str(), "r");
+  char buf[4096];
+  out->clear();
+  for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out->append(buf, n);
+  const int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SkinTool, CompileDecompileCompileIsByteIdentical) {
+  const std::vector<std::uint8_t> first = skintest::compile(test_skin_source());
+  std::string error;
+  const auto back = skintool::decompile(first, &error);
+  ASSERT_TRUE(back) << error;
+  const std::string text = skintool::write_source(*back);
+  EXPECT_EQ(skintest::compile(text), first);
+  // The decompiled text is a fixed point too.
+  EXPECT_EQ(skintool::write_source(*skintool::decompile(skintest::compile(text), &error)), text);
+}
+
+TEST(SkinTool, EveryAssetSkinCompilesAndRoundTrips) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(SKIN_ASSETS)) {
+    if (entry.path().extension() != ".txt") continue;
+    ++count;
+    std::string error;
+    const auto source =
+        skintool::parse_source(slurp(entry.path().string()), entry.path().string(), &error);
+    ASSERT_TRUE(source) << error;
+    const auto image = skintool::compile(*source, &error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(skintest::compile(skintool::write_source(*skintool::decompile(*image, &error))),
+              *image)
+        << entry.path();
+  }
+  EXPECT_GE(count, 2);
+}
+
+TEST(SkinTool, CompiledSkinUsesEveryRecordType) {
+  const std::vector<std::uint8_t> image = skintest::compile(test_skin_source());
+  const std::string path = std::string(SKIN_ASSETS) + "/test/everything.skin";
+  zazaviz::PropertiesImpl impl(std::u16string(path.begin(), path.end()), image,
+                               {false, 240, 320, 0, 26, 240, 268});
+  EXPECT_TRUE(impl.valid()) << impl.damage();
+  std::string error;
+  const auto s = skintool::decompile(image, &error);
+  ASSERT_TRUE(s);
+  bool seen[6] = {};
+  auto note = [&](const skintool::PropertySet& p) {
+    seen[0] |= !p.integers.empty();
+    seen[1] |= !p.points.empty();
+    seen[2] |= !p.strings.empty();
+    seen[3] |= !p.pictures.empty();
+    seen[4] |= !p.colors.empty();
+    seen[5] |= !p.fonts.empty();
+  };
+  bool unlisted = false;
+  for (const auto& f : s->forms) {
+    note(f.properties);
+    for (const auto& c : f.controls) {
+      note(c.properties);
+      unlisted |= !c.kind.has_value();
+    }
+  }
+  for (const auto& k : s->kinds) note(k.properties);
+  for (bool b : seen) EXPECT_TRUE(b);
+  EXPECT_TRUE(unlisted);
+  EXPECT_FALSE(s->kinds.empty());
+}
+
+TEST(SkinTool, JsonParses) {
+  std::string error;
+  const auto s = skintool::decompile(skintest::compile(test_skin_source()), &error);
+  ASSERT_TRUE(s);
+  const nlohmann::json j = nlohmann::json::parse(skintool::write_json(*s));
+  EXPECT_EQ(j["application"], "Viruvuror_1.0");
+  EXPECT_EQ(j["forms"][1]["name"], "Main");
+  EXPECT_EQ(j["forms"][1]["controls"][0]["properties"]["point"]["Position"],
+            nlohmann::json({10, 20}));
+}
+
+TEST(SkinTool, SourceErrorsNameFileAndLine) {
+  struct Case {
+    const char* source;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"form Main\n  integer X 1\n  integer X 2\n",
+       "s.txt:3: property X defined twice in this table"},
+      {"form Main\n  point P 1\n", "s.txt:2: usage: point NAME X Y"},
+      {"form Main\n  point P 1 40000\n", "s.txt:2: number 40000 outside -32768..32767"},
+      {"form Main\n  picture P nope 0 0 0 0 0 0 0 0\n", "s.txt:2: bitmap nope is not declared"},
+      {"form Main\n  font F \"9\"\n", "s.txt:2: font \"9\" is not declared with fontdesc"},
+      {"integer X 1\n", "s.txt:1: integer property outside a form, control or kind"},
+      {"\n\ncontrol A\n", "s.txt:3: control outside a form"},
+      {"form A\nform A\n", "s.txt:2: form A defined twice"},
+      {"form A\n control B\n control B\n", "s.txt:3: control B defined twice in this form"},
+      {"form A\n string S \"open\n", "s.txt:2: unterminated string"},
+      {"application \"0123456789012345678901234567890123\"\nform A\n",
+       "s.txt:1: application name longer than 31 units"},
+      {"frobnicate\n", "s.txt:1: unknown statement \"frobnicate\""},
+      {"# nothing\n", "s.txt:1: a skin needs at least one form"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(skintool::parse_source(c.source, "s.txt", &error)) << c.source;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(SkinTool, ShortOffsetsMustReachEveryPropertyString) {
+  // Property strings fill the first 64 KB, so the last property name would start past it.
+  std::string src = "form Main\n";
+  for (int i = 0; i < 40; ++i)
+    src += "  string S" + std::to_string(i) + " \"" +
+           std::string(1000, static_cast<char>('a' + i % 26)) + std::to_string(i) + "\"\n";
+  std::string error;
+  const auto parsed = skintool::parse_source(src, "big.txt", &error);
+  ASSERT_TRUE(parsed) << error;
+  EXPECT_FALSE(skintool::compile(*parsed, &error));
+  EXPECT_NE(error.find("65536"), std::string::npos);
+}
+
+TEST(SkinTool, StringsNeedingEscapesRoundTrip) {
+  const std::string src =
+      "form \"Main Form\"\n  string T \"a\\\"b\\\\c\\n\\u0001\\uD800 \xC3\xA4\"\n  control \"#x\" "
+      "\"\"\n";
+  const std::vector<std::uint8_t> image = skintest::compile(src);
+  std::string error;
+  const auto s = skintool::decompile(image, &error);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->forms[0].name, u"Main Form");
+  EXPECT_EQ(s->forms[0].properties.strings.at(u"T"), u"a\"b\\c\n\u0001\xD800 \u00E4");
+  EXPECT_EQ(skintest::compile(skintool::write_source(*s)), image);
+}
+
+TEST(SkinTool, CommandLine) {
+  skintest::TempDir dir;
+  const std::string d = dir.path.string();
+  std::string out;
+  ASSERT_EQ(
+      run("compile " + std::string(SKIN_ASSETS) + "/test/everything.txt -o " + d + "/a.skin", &out),
+      0)
+      << out;
+  ASSERT_EQ(run("decompile " + d + "/a.skin > " + d + "/a.txt", &out), 0) << out;
+  ASSERT_EQ(run("compile " + d + "/a.txt -o " + d + "/b.skin", &out), 0) << out;
+  EXPECT_EQ(slurp(d + "/a.skin"), slurp(d + "/b.skin"));
+  ASSERT_EQ(run("decompile --json " + d + "/a.skin", &out), 0);
+  EXPECT_NO_THROW(nlohmann::json::parse(out));
+
+  skintest::write_file(dir.path / "bad.txt", {'f', 'o', 'r', 'm', '\n'});
+  EXPECT_NE(run("compile " + d + "/bad.txt -o " + d + "/bad.skin 2>&1", &out), 0);
+  EXPECT_EQ(out.substr(0, out.find('\n') + 1), d + "/bad.txt:1: usage: form NAME\n");
+
+  // Bitmaps are found next to the archive.
+  for (const char* bmp : {"background.bmp", "buttons.bmp"})
+    skintest::write_file(dir.path / bmp, skintest::tiny_bmp());
+  ASSERT_EQ(run("pack " + d + "/p.zip " + d + "/buttons.bmp " + d + "/a.skin", &out), 0) << out;
+  EXPECT_EQ(run("check " + d + "/p.zip --device=smartphone --screen=352x440 --form About", &out),
+            0);
+  EXPECT_EQ(out,
+            "valid: yes\nfits: yes\nscale: 2\nform: About\n"
+            "-Main2\n"
+            "-Main\n"
+            "+About Size=0 0 Devices= good_for_device\n"
+            "-MainFull\n");
+}
+
+TEST(SkinTool, CheckReportsBadSkinsWithStatusZero) {
+  skintest::TempDir dir;
+  skintest::write_file(dir.path / "junk.skin", {1, 2, 3});
+  std::string out;
+  EXPECT_EQ(run("check " + dir.path.string() + "/junk.skin --screen=240x320 --form Main", &out), 0);
+  EXPECT_EQ(out, "valid: no\nfits: no\nscale: 1\nform: none\n");
+}
+
+}  // namespace

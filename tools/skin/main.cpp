@@ -1,0 +1,136 @@
+// metronome-skin: compile, decompile, check and pack skins.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "tools/skin/skin_check.h"
+#include "tools/skin/skin_source.h"
+
+namespace {
+
+bool read_file(const std::string& path, std::vector<std::uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool write_file(const std::string& path, const std::vector<std::uint8_t>& data) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  return static_cast<bool>(out.flush());
+}
+
+std::string base_file_name(const std::string& path) {
+  const auto slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int do_compile(const std::string& source_path, const std::string& out_path) {
+  std::vector<std::uint8_t> text;
+  if (!read_file(source_path, text)) {
+    std::cerr << source_path << ": cannot read\n";
+    return 1;
+  }
+  std::string error;
+  const auto source =
+      skintool::parse_source(std::string(text.begin(), text.end()), source_path, &error);
+  if (!source) {
+    std::cerr << error << '\n';
+    return 1;
+  }
+  const auto image = skintool::compile(*source, &error);
+  if (!image) {
+    std::cerr << source_path << ":1: " << error << '\n';
+    return 1;
+  }
+  if (!write_file(out_path, *image)) {
+    std::cerr << out_path << ": cannot write\n";
+    return 1;
+  }
+  return 0;
+}
+
+int do_decompile(const std::string& skin_path, bool json) {
+  std::vector<std::uint8_t> image;
+  if (!read_file(skin_path, image)) {
+    std::cerr << skin_path << ": cannot read\n";
+    return 1;
+  }
+  std::string error;
+  const auto source = skintool::decompile(image, &error);
+  if (!source) {
+    std::cerr << skin_path << ": " << error << '\n';
+    return 1;
+  }
+  std::cout << (json ? skintool::write_json(*source) : skintool::write_source(*source));
+  return 0;
+}
+
+int do_pack(const std::string& out_path, const std::vector<std::string>& files) {
+  std::vector<skintool::ZipEntry> entries;
+  for (const std::string& f : files) {
+    skintool::ZipEntry e{base_file_name(f), {}};
+    if (!read_file(f, e.data)) {
+      std::cerr << f << ": cannot read\n";
+      return 1;
+    }
+    entries.push_back(std::move(e));
+  }
+  if (!write_file(out_path, skintool::write_zip(entries))) {
+    std::cerr << out_path << ": cannot write\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Compile, inspect and pack metronome skins"};
+  app.require_subcommand(1);
+
+  std::string source_path, out_path;
+  auto* compile = app.add_subcommand("compile", "compile a skin source to a .skin file");
+  compile->add_option("SOURCE", source_path, "skin source")->required();
+  compile->add_option("-o,--output", out_path, "the .skin file to write")->required();
+
+  std::string skin_path;
+  bool json = false;
+  auto* decompile = app.add_subcommand("decompile", "print the source (or JSON) of a .skin file");
+  decompile->add_option("SKIN", skin_path, ".skin file")->required();
+  decompile->add_flag("--json", json, "print JSON instead of source");
+
+  std::string check_path, device = "pocket", screen, form;
+  auto* check = app.add_subcommand("check", "load a skin as the program would and report");
+  check->add_option("SKIN", check_path, ".skin file or archive")->required();
+  check->add_option("--device", device, "pocket or smartphone")
+      ->check(CLI::IsMember({"pocket", "smartphone"}));
+  check->add_option("--screen", screen, "screen size WxH")->required();
+  check->add_option("--form", form, "form name to choose a variant for");
+
+  std::string zip_path;
+  std::vector<std::string> files;
+  auto* pack = app.add_subcommand("pack", "write a stored zip archive the skin loader reads");
+  pack->add_option("OUT", zip_path, "archive to write")->required();
+  pack->add_option("FILES", files, "files to store, in order")->required();
+
+  CLI11_PARSE(app, argc, argv);
+
+  if (*compile) return do_compile(source_path, out_path);
+  if (*decompile) return do_decompile(skin_path, json);
+  if (*pack) return do_pack(zip_path, files);
+  int w = 0, h = 0;
+  char x = 0, rest = 0;
+  std::istringstream in(screen);
+  if (!(in >> w >> x >> h) || (x != 'x' && x != 'X') || (in >> rest) || w < 0 || h < 0) {
+    std::cerr << "--screen: expected WxH, got " << screen << '\n';
+    return 2;
+  }
+  std::cout << skintool::check_skin(check_path, device == "smartphone", w, h,
+                                    check->count("--form") ? &form : nullptr);
+  return 0;
+}

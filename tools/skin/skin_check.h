@@ -1,0 +1,14 @@
+// `metronome-skin check`: loads a skin the way the program does and reports what the loader
+// decided, as text lines.
+#pragma once
+
+#include <string>
+
+namespace skintool {
+
+// "valid: yes|no", "fits: yes|no", "scale: N" and, with a form name, "form: NAME" (or
+// "form: none") followed by the report of the variant choice.
+std::string check_skin(const std::string& path, bool smartphone, int width, int height,
+                       const std::string* form);
+
+}  // namespace skintool
