@@ -52,6 +52,8 @@ constexpr std::uint32_t kCaptureLost = 0x0138;         // lparam: window that ta
 
 // Internal: a data copy posted from another thread; dispatch turns it into kCopyData.
 constexpr std::uint32_t kCopyDataPosted = 0x01F0;
+// Internal: the shell opens a bar button's pop-up (posted, so it runs outside input generation).
+constexpr std::uint32_t kShellPopup = 0x01F1;
 
 }  // namespace msg
 

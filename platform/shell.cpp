@@ -36,6 +36,14 @@ struct State {
   std::set<WindowHandle> back_key;
   std::set<WindowHandle> done_button;
   int go_backs = 0;
+  std::map<WindowHandle, std::vector<BarButton>> command_bars;
+  struct Popup {
+    WindowHandle window = 0;
+    std::uint64_t command = 0;
+    Point anchor;
+    MenuCorner corner = MenuCorner::kBottomLeft;
+  };
+  std::vector<Popup> popups;  // asked for, not yet run
 };
 State& state() {
   static auto* s = new State;
@@ -58,23 +66,71 @@ int text_height() {
   return std::max(8, bar_height() * 11 / 20);
 }
 
+void request_popup(WindowHandle w, std::uint64_t command, Point anchor, MenuCorner corner) {
+  state().popups.push_back(State::Popup{w, command, anchor, corner});
+  post_message(w, msg::kShellPopup);
+}
+
 bool fire(WindowHandle w, std::uint32_t k) {
   auto it = state().soft_keys.find(w);
   if (it == state().soft_keys.end()) return false;
-  const SoftKeys& s = it->second;
+  const SoftKeys s = it->second;  // a copy: the command may change the keys
   bool left = k == key::kSoft1;
   const std::u16string& label = left ? s.left : s.right;
   bool enabled = left ? s.left_enabled : s.right_enabled;
   std::uint64_t command = left ? s.left_command : s.right_command;
-  if (!label.empty() && enabled) send_message(w, msg::kCommand, command, 0);
+  if (label.empty() || !enabled) return true;
+  if (left ? s.left_popup : s.right_popup) {
+    Rect bottom = bottom_bar_rect();
+    int top = bottom.empty() ? screen_size().height : bottom.top;
+    request_popup(w, command, Point{left ? 0 : screen_size().width, top},
+                  left ? MenuCorner::kBottomLeft : MenuCorner::kBottomRight);
+  } else {
+    send_message(w, msg::kCommand, command, 0);
+  }
   return true;
 }
 
 // The box's window: caption, text and one OK button; Return, Escape or a tap on OK closes it.
 constexpr int kBoxMargin = 6;
+constexpr std::uint64_t kBoxOkCommand = 1;
 Rect ok_button(Size sz) {
   int h = std::max(16, text_height() + 6);
   return Rect::from_size(sz.width / 2 - 30, sz.height - h - kBoxMargin, 60, h);
+}
+
+// The text cut into lines that fit `width`: at spaces where possible, at "\n" always.
+std::vector<std::u16string> wrap(const std::u16string& text, int width, int th) {
+  std::vector<std::u16string> lines;
+  std::u16string line;
+  auto fits = [&](const std::u16string& t) { return BasicDC::text_width(t, th) <= width; };
+  std::size_t i = 0;
+  while (i <= text.size()) {
+    std::size_t end = text.find_first_of(u" \n", i);
+    if (end == std::u16string::npos) end = text.size();
+    std::u16string word = text.substr(i, end - i);
+    std::u16string joined = line.empty() ? word : line + u" " + word;
+    if (!line.empty() && !fits(joined)) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = joined;
+    }
+    // A word longer than the line is cut where it stops fitting.
+    while (line.size() > 1 && !fits(line)) {
+      std::size_t cut = line.size() - 1;
+      while (cut > 1 && !fits(line.substr(0, cut))) --cut;
+      lines.push_back(line.substr(0, cut));
+      line = line.substr(cut);
+    }
+    if (end < text.size() && text[end] == u'\n') {
+      lines.push_back(line);
+      line.clear();
+    }
+    i = end + 1;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
 }
 
 std::int64_t box_proc(WindowHandle w, std::uint32_t id, std::uint64_t wparam, std::int64_t lparam) {
@@ -88,7 +144,13 @@ std::int64_t box_proc(WindowHandle w, std::uint32_t id, std::uint64_t wparam, st
       dc.frame_rect(Rect{0, 0, sz.width, sz.height}, 0x000000);
       auto* text = static_cast<const std::u16string*>(window_user_data(w));
       int th = text_height();
-      if (text) dc.draw_text(kBoxMargin, kBoxMargin, *text, 0x000000, th);
+      if (text) {
+        int y = kBoxMargin;
+        for (const std::u16string& line : wrap(*text, sz.width - 2 * kBoxMargin, th)) {
+          dc.draw_text(kBoxMargin, y, line, 0x000000, th);
+          y += th + 3;
+        }
+      }
       Rect ok = ok_button(sz);
       dc.fill_rect(ok, 0xDDDDDD);
       dc.frame_rect(ok, 0x000000);
@@ -106,6 +168,9 @@ std::int64_t box_proc(WindowHandle w, std::uint32_t id, std::uint64_t wparam, st
       if (ok_button(client_size(w)).contains(unpack_point(lparam))) destroy_window(w);
       return 0;
     }
+    case msg::kCommand:  // the "OK" soft key
+      if (wparam == kBoxOkCommand) destroy_window(w);
+      return 0;
     default:
       return default_window_proc(w, id, wparam, lparam);
   }
@@ -165,6 +230,24 @@ void draw_bars(Bitmap& screen) {
   // A line between the two soft keys, as on the device.
   dc.fill_rect(Rect::from_size(bottom.width() / 2, bottom.top + 3, 1, bottom.height() - 6),
                0x555555);
+  std::vector<BarButton> buttons;
+  if (fg && command_bar(fg, buttons)) {
+    std::vector<Rect> rects = command_bar_rects(fg);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      const BarButton& b = buttons[i];
+      dc.set_clip(rects[i]);
+      dc.fill_rect(rects[i], 0x3A3A3A);
+      int y = bottom.top + (bottom.height() - th) / 2;
+      dc.draw_text(rects[i].left + 6, y, b.text, b.enabled ? kBarTextColor : kGreyTextColor, th);
+      if (b.popup) {
+        int cx = rects[i].right - 9, cy = bottom.top + bottom.height() / 2 - 1;
+        for (int d = 0; d < 3; ++d)
+          dc.fill_rect(Rect{cx + d, cy + d, cx + 5 - d, cy + d + 1},
+                       b.enabled ? kBarTextColor : kGreyTextColor);
+      }
+    }
+    return;
+  }
   SoftKeys keys;
   if (fg && soft_keys(fg, keys)) {
     int y = bottom.top + (bottom.height() - th) / 2;
@@ -201,8 +284,68 @@ bool handle_bar_press(Point p) {
   }
   if (!bottom.contains(p)) return false;
   WindowHandle fg = foreground_window();
-  if (fg && is_enabled(fg)) fire(fg, p.x < bottom.width() / 2 ? key::kSoft1 : key::kSoft2);
+  if (!fg || !is_enabled(fg)) return true;
+  std::vector<BarButton> buttons;
+  if (command_bar(fg, buttons)) {
+    std::vector<Rect> rects = command_bar_rects(fg);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      if (!rects[i].contains(p) || !buttons[i].enabled) continue;
+      if (buttons[i].popup) {
+        request_popup(fg, buttons[i].command, Point{rects[i].left, bottom.top},
+                      MenuCorner::kBottomLeft);
+      } else {
+        send_message(fg, msg::kCommand, buttons[i].command, 0);
+      }
+    }
+    return true;
+  }
+  fire(fg, p.x < bottom.width() / 2 ? key::kSoft1 : key::kSoft2);
   return true;
+}
+
+void set_command_bar(WindowHandle w, const std::vector<BarButton>& buttons) {
+  state().command_bars[w] = buttons;
+  detail::mark_screen_dirty();
+}
+
+void clear_command_bar(WindowHandle w) {
+  state().command_bars.erase(w);
+  detail::mark_screen_dirty();
+}
+
+bool command_bar(WindowHandle w, std::vector<BarButton>& out) {
+  auto it = state().command_bars.find(w);
+  if (it == state().command_bars.end()) return false;
+  out = it->second;
+  return true;
+}
+
+std::vector<Rect> command_bar_rects(WindowHandle w) {
+  std::vector<Rect> out;
+  auto it = state().command_bars.find(w);
+  Rect bottom = bottom_bar_rect();
+  if (it == state().command_bars.end() || bottom.empty()) return out;
+  int x = 2, th = text_height();
+  for (const BarButton& b : it->second) {
+    int width = BasicDC::text_width(b.text, th) + 12 + (b.popup ? 10 : 0);
+    out.push_back(Rect::from_size(x, bottom.top + 2, width, bottom.height() - 4));
+    x += width + (b.separator_after ? 8 : 2);
+  }
+  return out;
+}
+
+void run_pending_popup() {
+  State& s = state();
+  if (s.popups.empty()) return;
+  State::Popup p = s.popups.front();
+  s.popups.erase(s.popups.begin());
+  if (!is_window(p.window)) return;
+  PopupMenu menu;
+  send_message(p.window, msg::kInitMenuPopup, reinterpret_cast<std::uint64_t>(&menu),
+               static_cast<std::int64_t>(p.command));
+  if (menu.items.empty() || !is_window(p.window)) return;
+  std::uint64_t chosen = track_popup_menu(p.window, menu.items, p.anchor, p.corner);
+  if (chosen != 0 && is_window(p.window)) send_message(p.window, msg::kCommand, chosen, 0);
 }
 
 void message_box(WindowHandle owner, const std::u16string& caption, const std::u16string& text) {
@@ -220,7 +363,9 @@ void message_box(WindowHandle owner, const std::u16string& caption, const std::u
   bool owner_was_enabled = owner && is_enabled(owner);
   if (owner_was_enabled) enable_window(owner, false);
   Rect wa = work_area_rect();
-  int h = std::min(wa.height(), std::max(60, text_height() * 2 + 30));
+  int th = text_height();
+  int lines = static_cast<int>(wrap(text, wa.width() - 8 - 2 * kBoxMargin, th).size());
+  int h = std::min(wa.height(), std::max(60, lines * (th + 3) + th + 30));
   CreateParams p;
   p.class_name = kMessageBoxClass;
   p.title = caption;
@@ -231,6 +376,7 @@ void message_box(WindowHandle owner, const std::u16string& caption, const std::u
   std::u16string body = text;
   if (box) {
     set_window_user_data(box, &body);
+    set_soft_keys(box, SoftKeys{u"OK", u"", kBoxOkCommand, 0});
     show_window(box, true);
   }
   Message m;
@@ -340,6 +486,7 @@ int go_back_count() {
 void forget_window(WindowHandle w) {
   State& s = state();
   s.soft_keys.erase(w);
+  s.command_bars.erase(w);
   s.back_key.erase(w);
   s.done_button.erase(w);
 }
@@ -348,6 +495,8 @@ void reset_shell() {
   State& s = state();
   s.back_key.clear();
   s.done_button.clear();
+  s.command_bars.clear();
+  s.popups.clear();
   s.go_backs = 0;
   set_menu_chooser(nullptr);
   s.soft_keys.clear();

@@ -18,7 +18,8 @@
 namespace platform::shell {
 
 // A window's soft keys. Pressing one (F1/F2, or a tap on its half of the bottom bar) sends the
-// window msg::kCommand with its command, when the key has a label and is enabled.
+// window msg::kCommand with its command, when the key has a label and is enabled. A key with a
+// pop-up opens a menu instead (see PopupMenu).
 struct SoftKeys {
   std::u16string left;
   std::u16string right;
@@ -26,6 +27,8 @@ struct SoftKeys {
   std::uint64_t right_command = 0;
   bool left_enabled = true;
   bool right_enabled = true;
+  bool left_popup = false;
+  bool right_popup = false;
 };
 void set_soft_keys(WindowHandle w, const SoftKeys& keys);
 void clear_soft_keys(WindowHandle w);
@@ -71,6 +74,29 @@ using MenuChooser = std::function<std::uint64_t(const std::vector<MenuItem>&)>;
 void set_menu_chooser(MenuChooser chooser);
 inline constexpr char16_t kPopupMenuClass[] = u"#PopupMenu";
 
+// A bar button's pop-up: before it opens, the window gets msg::kInitMenuPopup with wparam a
+// PopupMenu* (valid during the send) to fill and lparam the button's command. A filled menu
+// opens above the button; the chosen item's command comes as msg::kCommand. An empty one does
+// not open.
+struct PopupMenu {
+  std::vector<MenuItem> items;
+};
+
+// A command bar instead of soft keys: buttons left to right in the bottom bar (text only; a
+// drop-down button opens its pop-up as above).
+struct BarButton {
+  std::u16string text;
+  std::uint64_t command = 0;
+  bool enabled = true;
+  bool popup = false;
+  bool separator_after = false;
+};
+void set_command_bar(WindowHandle w, const std::vector<BarButton>& buttons);
+void clear_command_bar(WindowHandle w);
+bool command_bar(WindowHandle w, std::vector<BarButton>& out);
+// Where each button of the foreground window's command bar is, in screen coordinates.
+std::vector<Rect> command_bar_rects(WindowHandle w);
+
 // Areas of the two bars in screen coordinates (empty when the bar height is 0).
 Rect top_bar_rect();
 Rect bottom_bar_rect();
@@ -109,6 +135,9 @@ void set_url_opener(const std::string& program);
 void draw_bars(Bitmap& screen);
 bool handle_soft_key(WindowHandle foreground, std::uint32_t key, bool down);
 void forget_window(WindowHandle w);
+// Runs a bar pop-up that handle_soft_key or handle_bar_press asked for (out of the queue's
+// generation, through a posted message).
+void run_pending_popup();
 bool handle_bar_press(Point screen_point);
 void reset_shell();
 

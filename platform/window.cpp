@@ -253,7 +253,7 @@ bool convert_input(const InputEvent& e, Message& out) {
       return true;
     case InputEvent::Kind::kRotate:
       rotate_screen();
-      return false;
+      return true;  // a null message: loops look at their state again
     case InputEvent::Kind::kKeyDown:
     case InputEvent::Kind::kKeyUp: {
       bool down = e.kind == InputEvent::Kind::kKeyDown;
@@ -265,7 +265,7 @@ bool convert_input(const InputEvent& e, Message& out) {
       }
       if ((e.key == key::kSoft1 || e.key == key::kSoft2) &&
           shell::handle_soft_key(s.foreground, e.key, down)) {
-        return false;
+        return true;  // the shell took it; the null message lets loops look again
       }
       if (e.key == key::kBackspace && s.foreground && shell::back_key_reported(s.foreground)) {
         WindowRec* fr = find(s.foreground);
@@ -292,7 +292,7 @@ bool convert_input(const InputEvent& e, Message& out) {
     case InputEvent::Kind::kPointerUp: {
       if (!s.capture && e.kind == InputEvent::Kind::kPointerDown &&
           shell::handle_bar_press(e.point)) {
-        return false;
+        return true;  // as above
       }
       WindowHandle target = s.capture ? s.capture : window_from_point(e.point);
       WindowRec* r = find(target);
@@ -799,6 +799,10 @@ std::int64_t dispatch_message(const Message& m) {
     std::unique_ptr<PostedCopy> copy(reinterpret_cast<PostedCopy*>(m.lparam));
     if (!copy) return 0;
     return send_copy_data(m.window, 0, copy->kind, copy->bytes.data(), copy->bytes.size());
+  }
+  if (m.id == msg::kShellPopup) {
+    shell::run_pending_popup();
+    return 0;
   }
   WindowRec* r = find(m.window);
   if (!r) return 0;

@@ -491,6 +491,37 @@ TEST_F(WindowTest, ModalMessageBoxDisablesItsOwnerAndNests) {
   reset_window_system();  // before the procedures' captured locals go
 }
 
+TEST_F(WindowTest, MessageBoxWrapsLongTextAndItsSoftKeyConfirms) {
+  shell::set_message_box_mode(shell::MessageBoxMode::kShow);
+  WindowHandle owner = make(kR);
+  pump();
+  int heights[2] = {0, 0};
+  int n = 0;
+  set_window_proc(
+      owner,
+      [&](WindowHandle h, std::uint32_t id, std::uint64_t wp, std::int64_t lp) -> std::int64_t {
+        if (id == msg::kUser) {
+          WindowHandle box = find_window(shell::kMessageBoxClass);
+          heights[n++] = window_rect(box).height();
+          shell::SoftKeys keys;
+          EXPECT_TRUE(shell::soft_keys(box, keys));
+          EXPECT_EQ(keys.left, u"OK");
+          push_input(keyev(InputEvent::Kind::kKeyDown, key::kSoft1));
+        }
+        return default_window_proc(h, id, wp, lp);
+      });
+  post_message(owner, msg::kUser);
+  shell::message_box(owner, u"Short", u"One line.");
+  post_message(owner, msg::kUser);
+  shell::message_box(owner, u"Long",
+                     u"A text far too long for one line of this small screen, so it goes on "
+                     u"over several lines, every one of them inside the box.");
+  ASSERT_EQ(n, 2);
+  EXPECT_GT(heights[1], heights[0]);
+  EXPECT_EQ(find_window(shell::kMessageBoxClass), 0u);
+  reset_window_system();  // before the procedure's captured locals go
+}
+
 TEST_F(WindowTest, HeadlessMessageBoxIsRecordedAndReturns) {
   WindowHandle owner = make(kR);
   shell::message_box(owner, u"Caption", u"Body");
@@ -653,6 +684,62 @@ TEST_F(WindowTest, DoneButtonAndGoingBack) {
   push_input(pointer(InputEvent::Kind::kPointerDown, 20, 50));  // a tap brings it back
   pump();
   EXPECT_EQ(foreground_window(), w);
+}
+
+TEST_F(WindowTest, BarPopupsAreFilledByTheWindowThenChosen) {
+  WindowHandle w = make(kR);
+  pump();
+  std::vector<std::int64_t> init_buttons;
+  set_window_proc(
+      w, [&](WindowHandle h, std::uint32_t id, std::uint64_t wp, std::int64_t lp) -> std::int64_t {
+        log.push_back(Logged{h, id, 0, 0});
+        if (id == msg::kCommand) log.back().wparam = wp;
+        if (id == msg::kInitMenuPopup) {
+          init_buttons.push_back(lp);
+          auto* menu = reinterpret_cast<shell::PopupMenu*>(wp);
+          if (lp == 40001) {
+            menu->items.resize(2);
+            menu->items[0].command = 100;
+            menu->items[1].command = 101;
+          }
+        }
+        return default_window_proc(h, id, wp, lp);
+      });
+  shell::set_menu_chooser(
+      [](const std::vector<shell::MenuItem>& items) { return items.back().command; });
+  shell::SoftKeys keys{u"New", u"Menu", 40000, 40001};
+  keys.right_popup = true;
+  shell::set_soft_keys(w, keys);
+  log.clear();
+  push_input(keyev(InputEvent::Kind::kKeyDown, key::kSoft2));
+  push_input(keyev(InputEvent::Kind::kKeyDown, key::kSoft1));
+  pump();
+  EXPECT_THAT(init_buttons, ElementsAre(40001));
+  std::vector<std::uint64_t> commands;
+  for (const Logged& l : log) {
+    if (l.id == msg::kCommand) commands.push_back(l.wparam);
+  }
+  EXPECT_THAT(commands, ElementsAre(101, 40000));  // in the order of the presses
+
+  // A command bar: a plain button and a drop-down whose empty pop-up does not open.
+  shell::clear_soft_keys(w);
+  shell::set_command_bar(w,
+                         {shell::BarButton{u"Play", 7}, shell::BarButton{u"Tools", 8, true, true}});
+  std::vector<Rect> rects = shell::command_bar_rects(w);
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_GT(rects[1].left, rects[0].right - 1);
+  log.clear();
+  init_buttons.clear();
+  push_input(pointer(InputEvent::Kind::kPointerDown, rects[0].left + 2, rects[0].top + 2));
+  push_input(pointer(InputEvent::Kind::kPointerDown, rects[1].left + 2, rects[1].top + 2));
+  pump();
+  EXPECT_THAT(init_buttons, ElementsAre(8));
+  commands.clear();
+  for (const Logged& l : log) {
+    if (l.id == msg::kCommand) commands.push_back(l.wparam);
+  }
+  EXPECT_THAT(commands, ElementsAre(7));
+  reset_window_system();  // before the procedure's captured locals go
 }
 
 class PopupMenuTest : public WindowTest {
