@@ -62,15 +62,16 @@ ThreadId current_thread_id() {
 
 bool create_thread(void (*entry)(void*), void* arg, NativeThread& out, ThreadId& id) {
   auto* block = new StartBlock{entry, arg, g_next_id.fetch_add(1)};
-  ThreadId new_id = block->id;
+  // Stored before the thread exists, so its body may read the id at once.
+  id = block->id;
   pthread_t handle;
   if (pthread_create(&handle, nullptr, trampoline, block) != 0) {
     delete block;
+    id = 0;
     return false;
   }
   static_assert(sizeof(pthread_t) <= sizeof(out.handle));
   out.handle = static_cast<std::uint64_t>(handle);
-  id = new_id;
   return true;
 }
 

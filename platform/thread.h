@@ -17,8 +17,8 @@ struct NativeThread {
   std::uint64_t handle = 0;  // pthread_t; 0 when there is no thread
 };
 
-// Starts `entry(arg)` on a new thread with the default stack size. On success fills `out` and
-// `id` and returns true.
+// Starts `entry(arg)` on a new thread with the default stack size. `id` is written before the
+// thread starts (the body may read it); `out` after. Returns false (id 0) on failure.
 bool create_thread(void (*entry)(void*), void* arg, NativeThread& out, ThreadId& id);
 
 // Waits without limit for the thread to end and releases it; `t` is empty afterwards.

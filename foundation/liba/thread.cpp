@@ -21,10 +21,7 @@ Thread::~Thread() = default;
 bool Thread::start() {
   if (impl->handle.handle != 0) return false;
   stop = false;
-  platform::ThreadId id = 0;
-  if (!platform::create_thread(&Thread::routine, this, impl->handle, id)) return false;
-  impl->thread_id = id;
-  return true;
+  return platform::create_thread(&Thread::routine, this, impl->handle, impl->thread_id);
 }
 
 void Thread::routine(void* self) {
