@@ -30,7 +30,9 @@ std::int64_t now_us() {
       .count();
 }
 
-std::uint32_t tick_count() { return static_cast<std::uint32_t>(now_us() / 1000); }
+std::uint32_t tick_count() {
+  return static_cast<std::uint32_t>(now_us() / 1000);
+}
 
 namespace vclock {
 
@@ -39,9 +41,13 @@ void enable(std::int64_t start_us) {
   g_virtual.store(true, std::memory_order_release);
 }
 
-void disable() { g_virtual.store(false, std::memory_order_release); }
+void disable() {
+  g_virtual.store(false, std::memory_order_release);
+}
 
-bool enabled() { return g_virtual.load(std::memory_order_acquire); }
+bool enabled() {
+  return g_virtual.load(std::memory_order_acquire);
+}
 
 void advance_to(std::int64_t t) {
   std::int64_t now = g_virtual_now.load();

@@ -82,7 +82,9 @@ void notify_idle() {
 
 }  // namespace
 
-void ensure_message_queue() { own_queue(); }
+void ensure_message_queue() {
+  own_queue();
+}
 
 void set_queue_hooks(QueueHooks* hooks) {
   Queue& q = own_queue();
@@ -124,6 +126,19 @@ bool peek_message(Message& out, bool remove) {
       std::lock_guard lock(q.mutex);
       q.posted.push_front(out);
     }
+    return true;
+  }
+  return false;
+}
+
+bool peek_posted_message(Message& out, WindowHandle window, std::uint32_t first, std::uint32_t last,
+                         bool remove) {
+  Queue& q = own_queue();
+  std::lock_guard lock(q.mutex);
+  for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+    if ((window != 0 && it->window != window) || it->id < first || it->id > last) continue;
+    out = *it;
+    if (remove) q.posted.erase(it);
     return true;
   }
   return false;

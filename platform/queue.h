@@ -63,6 +63,11 @@ bool get_message(Message& out);
 // Looks at the calling thread's queue without waiting. With `remove` the message is taken.
 bool peek_message(Message& out, bool remove);
 
+// Like peek_message, but only among posted messages for `window` (0: any window) whose number
+// lies in [first, last]. Generated messages are not considered.
+bool peek_posted_message(Message& out, WindowHandle window, std::uint32_t first, std::uint32_t last,
+                         bool remove);
+
 // Posts the quit message (wparam = exit code) to the calling thread's queue.
 void post_quit_message(int exit_code);
 

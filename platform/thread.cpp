@@ -87,8 +87,7 @@ bool set_thread_priority(ThreadId id, int device_priority) {
   std::lock_guard lock(g_mutex);
   auto it = registry().find(id);
   if (it == registry().end() || it->second.tid == 0) return false;
-  if (setpriority(PRIO_PROCESS, static_cast<id_t>(it->second.tid), kNice[device_priority - 1]) !=
-      0)
+  if (setpriority(PRIO_PROCESS, static_cast<id_t>(it->second.tid), kNice[device_priority - 1]) != 0)
     return false;
   it->second.device_priority = device_priority;
   return true;
