@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/host.h"
+#include "platform/instance_windows.h"
 #include "platform/shell.h"
 #include "platform/window_internal.h"
 
@@ -495,6 +496,7 @@ WindowHandle create_window(const CreateParams& p) {
   if (!is_window(w)) return 0;
   send_message(w, msg::kSize, 0, pack_size(ref.rect.width(), ref.rect.height()));
   if ((p.style & kStyleVisible) && is_window(w)) show_window(w, true);
+  if (is_window(w)) detail::instance_window_created(w, p.class_name, ref.owner, p.style);
   return is_window(w) ? w : 0;
 }
 
@@ -503,6 +505,7 @@ bool destroy_window(WindowHandle w) {
   if (!r || r->destroying) return false;
   State& s = state();
   r->destroying = true;
+  detail::instance_window_destroyed(w);
   std::vector<WindowHandle> owned;
   for (WindowHandle o : s.zorder) {
     WindowRec* orec = find(o);

@@ -9,6 +9,9 @@
 // flags, a replaceable message procedure and its own backing bitmap. Windows are kept in
 // z-order; the screen is composed from their bitmaps back to front with the shell's bars on top.
 //
+// A window without an owner that is not a pop-up listens on the instance socket of its class while
+// it exists, so another copy of the program can hand it a data copy (platform/instance_windows.h).
+//
 // The UI thread's queue is extended (QueueHooks) so that, when nothing is posted, it delivers in
 // this order: host input, then a paint message for a window with an invalid area, then a due
 // window timer. Input that the shell handles itself (soft keys, bars, rotation) is delivered as
