@@ -3,6 +3,8 @@
 // cost. The aim is at most 3 times the baseline.
 #include <benchmark/benchmark.h>
 
+#include "bench/ratio.h"
+
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -49,40 +51,13 @@ void GetData(benchmark::State& state) {
 BENCHMARK(Baseline)->Repetitions(5);
 BENCHMARK(GetData)->Arg(60)->Arg(240)->Repetitions(5);
 
-// Keeps the fastest repetition of each benchmark, then prints the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const std::string& args = run.run_name.args;
-      const std::string name = run.run_name.function_name + (args.empty() ? "" : "/" + args);
-      const double ns = run.GetAdjustedRealTime();
-      auto [it, fresh] = best.try_emplace(name, ns);
-      if (!fresh && ns < it->second) it->second = ns;
-    }
-  }
-  std::map<std::string, double> best;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const auto base = reporter.best.find("Baseline");
-  if (base == reporter.best.end()) return 0;
-  std::printf("\nbaseline (8192-byte allocation + 8192-byte copy): %.1f ns\n", base->second);
-  for (const int tempo : {60, 240}) {
-    const auto it = reporter.best.find("GetData/" + std::to_string(tempo));
-    if (it == reporter.best.end()) continue;
-    const double ratio = it->second / base->second;
-    std::printf("get_data(4096) at %d BPM: %.1f ns = %.2f x baseline (aim: at most 3)%s\n", tempo,
-                it->second, ratio, ratio <= 3.0 ? "" : "  ** over the aim **");
-  }
+  bench::BestTimes times;
+  bench::run_all(argc, argv, times);
+  std::printf("baseline: one 8192-byte allocation + one 8192-byte copy\n");
+  times.print_ratio("GetData/60", "Baseline", "get_data(4096) at 60 BPM", 3);
+  times.print_ratio("GetData/240", "Baseline", "get_data(4096) at 240 BPM", 3);
   return 0;
 }

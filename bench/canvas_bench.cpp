@@ -2,6 +2,8 @@
 // nine-part pictures stretched and tiled over the whole screen, an alpha-masked picture over the
 // same area, and one line of 20 characters.
 #include <benchmark/benchmark.h>
+
+#include "bench/ratio.h"
 #include <stdlib.h>
 
 #include <cstdio>
@@ -115,33 +117,16 @@ void BM_TextLine20(benchmark::State& state) {
 }
 BENCHMARK(BM_TextLine20);
 
-// Prints each benchmark's time per iteration as a multiple of the baseline's.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.iterations > 0) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const auto base = times_.find("BM_CopyBaseline");
-    if (base == times_.end() || base->second <= 0) return;
-    std::printf("\nratio to BM_CopyBaseline (%.2f us):\n", base->second / 1000.0);
-    for (const auto& [name, t] : times_)
-      std::printf("  %-24s %6.2fx\n", name.c_str(), t / base->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  bench::BestTimes times;
+  bench::run_all(argc, argv, times);
+  std::printf("ratios to a plain copy of a 240x320 32-bit bitmap:\n");
+  times.print_ratio("BM_NinePartStretched", "BM_CopyBaseline", "nine-part, stretched", 2);
+  times.print_ratio("BM_NinePartTiled", "BM_CopyBaseline", "nine-part, tiled", 2);
+  times.print_ratio("BM_AlphaStretched", "BM_CopyBaseline", "alpha-masked, stretched", 6);
+  times.print_ratio("BM_AlphaTiled", "BM_CopyBaseline", "alpha-masked, tiled", 6);
+  times.print_ratio("BM_TextLine20", "BM_CopyBaseline", "20-character text line");
   return 0;
 }

@@ -2,6 +2,8 @@
 // unchanged that must cost about one stat() of the file, not a parse: printed as the ratio of
 // get_log() to one stat() of the registry file, measured in the same run.
 #include <benchmark/benchmark.h>
+
+#include "bench/ratio.h"
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,16 +33,6 @@ void BM_GetLogSwitchOn(benchmark::State& state) {
 }
 BENCHMARK(BM_GetLogSwitchOn);
 
-// Keeps each benchmark's time per iteration for the ratio.
-class Recorder : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> ns;
-};
 
 }  // namespace
 
@@ -58,15 +50,10 @@ int main(int argc, char** argv) {
   g_registry_file = platform::registry::registry_file(platform::registry::Root::current_user);
   os::get_log() << u"bench\n";
 
-  benchmark::Initialize(&argc, argv);
-  Recorder recorder;
-  benchmark::RunSpecifiedBenchmarks(&recorder);
-  benchmark::Shutdown();
-  const double stat_ns = recorder.ns["BM_StatRegistryFile"];
-  const double log_ns = recorder.ns["BM_GetLogSwitchOn"];
-  if (stat_ns > 0 && log_ns > 0)
-    std::printf("get_log() with the switch on = %.2f x one stat() of the registry file\n",
-                log_ns / stat_ns);
+  bench::BestTimes times;
+  bench::run_all(argc, argv, times);
+  times.print_ratio("BM_GetLogSwitchOn", "BM_StatRegistryFile",
+                    "get_log() with the switch on, file unchanged");
 
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

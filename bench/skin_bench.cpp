@@ -3,6 +3,8 @@
 // in a std::map of the same number of entries; loading a 100 KB skin image, against copying its
 // bytes.
 #include <benchmark/benchmark.h>
+
+#include "bench/ratio.h"
 #include <stdlib.h>
 
 #include <cstdio>
@@ -119,36 +121,14 @@ void BM_Load100KFromFile(benchmark::State& state) {
 }
 BENCHMARK(BM_Load100KFromFile);
 
-// Prints each benchmark's time per iteration as a multiple of its baseline's.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.iterations > 0) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    ratio("BM_LookupCacheHit", "BM_MapBaseline");
-    ratio("BM_LookupCacheMiss", "BM_MapBaseline");
-    ratio("BM_Load100K", "BM_CopyBaseline");
-    ratio("BM_Load100KFromFile", "BM_CopyBaseline");
-  }
-
- private:
-  void ratio(const std::string& name, const std::string& base) {
-    if (!times_.count(name) || !times_.count(base) || times_[base] <= 0) return;
-    std::printf("%-22s %8.2fx %s\n", name.c_str(), times_[name] / times_[base], base.c_str());
-  }
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  bench::BestTimes times;
+  bench::run_all(argc, argv, times);
+  times.print_ratio("BM_LookupCacheHit", "BM_MapBaseline", "control lookup, cache hit");
+  times.print_ratio("BM_LookupCacheMiss", "BM_MapBaseline", "control lookup, cache miss");
+  times.print_ratio("BM_Load100K", "BM_CopyBaseline", "load a 100 KB skin from memory");
+  times.print_ratio("BM_Load100KFromFile", "BM_CopyBaseline", "load a 100 KB skin from a file");
   return 0;
 }

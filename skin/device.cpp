@@ -45,21 +45,9 @@ platform::Size screen_size() {
 }
 
 int work_area_bar_height(bool smartphone, int w) {
-  if (smartphone) {
-    switch (w) {
-      case 176:
-        return 20;
-      case 240:
-        return 27;
-      case 352:
-        return 40;
-      case 480:
-        return 54;
-      default:
-        return 0;
-    }
-  }
-  return (w == 480 || w == 640) ? 52 : 26;
+  // The shell draws its bars with the same heights, so both come from one table.
+  return platform::bar_height_for(
+      smartphone ? platform::DeviceKind::kSmartphone : platform::DeviceKind::kPocket, w);
 }
 
 void work_area_for(const WorkAreaFacts& f, platform::Point& origin, platform::Size& size) {
