@@ -1,8 +1,6 @@
 // The WAV reader on arbitrary bytes: a reader that is not open, or blocks that hold exactly the
 // file's own bytes at the reader's position and never reach past the file; nothing crashes and
 // every loop ends.
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "audio/file_reader_wav.h"
+#include "fuzz/temp_input.h"
 
 namespace {
 
@@ -29,17 +28,10 @@ class Checker : public audio::Consumer<audio::PCMData> {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  char path[] = "/tmp/wav-fuzz-XXXXXX";
-  const int fd = ::mkstemp(path);
-  if (fd < 0) return 0;
-  if (size > 0 && ::write(fd, data, size) != static_cast<ssize_t>(size)) {
-    ::close(fd);
-    ::unlink(path);
-    return 0;
-  }
-  ::close(fd);
-  audio::FileReaderWAVPCM reader(std::u16string(path, path + sizeof path - 1));
-  ::unlink(path);  // the reader keeps the file open; nothing is left behind
+  TempInput input(data, size);
+  if (!input.ok()) return 0;
+  audio::FileReaderWAVPCM reader(input.path());
+  input.remove();
   if (!reader.is_open()) {
     if (!reader.at_end() || !reader.get_data(100).empty() || reader.push_bytes(100))
       __builtin_trap();

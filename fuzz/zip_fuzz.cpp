@@ -1,26 +1,18 @@
 // The zip reader on arbitrary bytes: the walk must end, every read stay within the entry and
 // the file, and nothing crash.
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "foundation/liba/zip_file.h"
+#include "fuzz/temp_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  char path[] = "/tmp/zip-fuzz-XXXXXX";
-  const int fd = ::mkstemp(path);
-  if (fd < 0) return 0;
-  if (size > 0 && ::write(fd, data, size) != static_cast<ssize_t>(size)) {
-    ::close(fd);
-    ::unlink(path);
-    return 0;
-  }
-  ::close(fd);
-  liba::ZipFile zip(std::u16string(path, path + sizeof path - 1));
-  ::unlink(path);  // the archive stays open; nothing is left behind
+  TempInput input(data, size);
+  if (!input.ok()) return 0;
+  liba::ZipFile zip(input.path());
+  input.remove();
   unsigned char buffer[4096];
   for (int entries = 0; entries < 10000; ++entries) {
     const std::u16string name = zip.next_entry();
