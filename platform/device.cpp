@@ -28,7 +28,7 @@ DeviceProfile device_profile() {
 }
 
 std::u16string platform_type_text() {
-  return device_profile().kind == DeviceKind::kSmartphone ? u"SmartPhone" : u"PocketPC";
+  return device_profile().kind == DeviceKind::kSmartphone ? u"SmartPhone" : u"PocketComputer";
 }
 
 Size screen_size() {

@@ -22,7 +22,7 @@ struct DeviceProfile {
 void set_device_profile(const DeviceProfile& p);
 DeviceProfile device_profile();
 
-// The platform-type text the system reports: "SmartPhone" on the keypad phone, "PocketPC"
+// The platform-type text the system reports: "SmartPhone" on the keypad phone, "PocketComputer"
 // otherwise.
 std::u16string platform_type_text();
 Size screen_size();

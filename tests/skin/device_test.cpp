@@ -63,7 +63,7 @@ TEST(DeviceType, SmartphoneTextInAnyCase) {
   EXPECT_TRUE(is_smartphone_type(u"smartphone"));
   EXPECT_TRUE(is_smartphone_type(u"SmartPhone"));
   EXPECT_TRUE(is_smartphone_type(u"SMARTPHONE"));
-  EXPECT_FALSE(is_smartphone_type(u"PocketPC"));
+  EXPECT_FALSE(is_smartphone_type(u"PocketComputer"));
   EXPECT_FALSE(is_smartphone_type(u"smartphone "));
   EXPECT_FALSE(is_smartphone_type(u""));
 }
