@@ -317,7 +317,7 @@ int run(int argc, char** argv) {
       "Click files: PCM WAV files; a click keeps the first 0.1 s (8820 bytes) of its samples,\n"
       "padded with silence if shorter, taken as 16-bit mono 44100 Hz (a warning says when a\n"
       "file is not). Without --accent and --normal the program's own click sounds are used,\n"
-      "ding.wav and chpok.wav next to it; if they are missing, two synthesised clicks.\n"
+      "ding.wav and chpok.wav next to it; if they are missing, the same sounds synthesised.\n"
       "The track starts at the onset of the first beat of a measure.\n"
       "--play plays the track in real time and ends when it has been heard; -o is not used then.\n"
       "Exit status: 0 written (or played), 1 the output could not be written (or no audio\n"
