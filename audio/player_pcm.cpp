@@ -226,6 +226,9 @@ bool PlayerPCMImpl::all_free() const {
 bool PlayerPCMImpl::fill() {
   for (platform::WaveHeader& h : headers) {
     if (h.user) continue;
+    // A block of a new format that came just as the last buffer filled up belongs to the next
+    // opening, not to this device.
+    if (!pending.empty() && !pending_matches_device()) return true;
     std::uint32_t length = 0;
     auto room = static_cast<std::uint32_t>(buffer_bytes);
     for (;;) {

@@ -22,32 +22,45 @@ struct CaptureFile {
   WaveFormat format;
   std::uint32_t data_bytes = 0;
 
+  // False (errno set) when the file cannot be created or its header not written.
   bool create(const std::string& path, const WaveFormat& f) {
     file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     format = f;
-    update_header();
-    return true;
+    if (update_header()) return true;
+    const int error = errno;
+    std::fclose(file);
+    file = nullptr;
+    errno = error;
+    return false;
   }
 
-  void append(const std::uint8_t* bytes, std::size_t n) {
+  // A write that fails ends the capture, with one message: the file keeps the header of what
+  // was written before, instead of sizes that claim samples it does not hold.
+  void append(const std::uint8_t* bytes, std::size_t n, const std::string& path) {
     if (!file) return;
     if (n > kWavMaxDataBytes - data_bytes) n = kWavMaxDataBytes - data_bytes;
     n -= n % format.block_align;
     if (n == 0) return;
-    std::fseek(file, 0, SEEK_END);
-    std::fwrite(bytes, 1, n, file);
-    data_bytes += static_cast<std::uint32_t>(n);
-    update_header();
+    bool ok = std::fseek(file, 0, SEEK_END) == 0 && std::fwrite(bytes, 1, n, file) == n;
+    if (ok) {
+      data_bytes += static_cast<std::uint32_t>(n);
+      ok = update_header();
+    }
+    if (!ok) {
+      std::fprintf(stderr, "wave-out: can't write capture file %s: %s; capture ends\n",
+                   path.c_str(), std::strerror(errno));
+      std::fclose(file);
+      file = nullptr;
+    }
   }
 
   // The whole header again with the sizes so far, so the file is valid after every buffer.
-  void update_header() {
+  bool update_header() {
     const auto h = wav_header(
         WavFormat{format.channels, format.bits_per_sample, format.samples_per_second}, data_bytes);
-    std::fseek(file, 0, SEEK_SET);
-    std::fwrite(h.data(), 1, h.size(), file);
-    std::fflush(file);
+    return std::fseek(file, 0, SEEK_SET) == 0 &&
+           std::fwrite(h.data(), 1, h.size(), file) == h.size() && std::fflush(file) == 0;
   }
 };
 
@@ -103,7 +116,7 @@ class WavDevice final : public ClockPacedDevice {
   void played(const std::uint8_t* bytes, std::size_t n) override {
     std::lock_guard lock(g_files_mutex);
     auto it = files().find(path_);
-    if (it != files().end()) it->second.append(bytes, n);
+    if (it != files().end()) it->second.append(bytes, n, path_);
   }
 
  private:

@@ -172,6 +172,23 @@ TEST_F(Player, FormatChangePlaysOutClosesAndReopensWithTheNewBlockFirst) {
   settle();
 }
 
+TEST_F(Player, FormatChangeRightAtABuffersEndIsNotPlayedInTheOldFormat) {
+  // The 44100 Hz block fills the first buffer exactly; the 22050 Hz block comes with no room left.
+  start({{1, 44100, 2205}, {1, 22050, 2000}});
+  EXPECT_EQ(write_sizes(fake), (std::vector<std::uint32_t>{4410}));
+  EXPECT_EQ(player.state(), 2);
+  fake.finish_buffers(1);
+  settle();
+  EXPECT_EQ(fake.count(Call::open), 2);
+  EXPECT_EQ(fake.format().samples_per_second, 22050u);
+  EXPECT_EQ(write_sizes(fake), (std::vector<std::uint32_t>{4410, 2204, 1796}));
+  fake.finish_buffers(2);
+  auto played = ScriptProvider::values(fake.played());
+  ASSERT_EQ(played.size(), 2205u + 2000u);
+  for (std::size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], i);
+  settle();
+}
+
 TEST_F(Player, ProviderRunningDryLeavesItIdleWithTheDeviceClosed) {
   start({{1, 44100, 1000}});
   EXPECT_EQ(write_sizes(fake), (std::vector<std::uint32_t>{2000}));

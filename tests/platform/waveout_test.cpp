@@ -335,6 +335,15 @@ TEST_F(WaveOut, CaptureWritesWhatWasPlayedWithTheLevel) {
   std::remove(path.c_str());
 }
 
+TEST_F(WaveOut, CaptureThatCannotBeWrittenFailsTheOpen) {
+  vclock::enable(0);
+  ASSERT_EQ(set_waveout_backend("wav:/dev/full"), "");  // opens, but every write fails
+  WaveOutHandle h = 1;
+  EXPECT_EQ(waveout_open(&h, mono16, current_thread_id(), 7), WaveResult::no_device);
+  EXPECT_EQ(h, 0u);
+  EXPECT_TRUE(drain().empty());
+}
+
 // The one real-time case: the pacing thread plays a 10 ms buffer within a generous deadline.
 TEST_F(WaveOut, NullDevicePlaysInRealTime) {
   ASSERT_EQ(set_waveout_backend("null"), "");

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -50,9 +51,9 @@ std::string slurp(const std::string& path) {
   return all.str();
 }
 
-Result render(const std::vector<std::string>& args) {
+Result render(const std::vector<std::string>& args, const std::string& bin = RENDER_BIN) {
   const std::string out_path = temp("stdout.txt"), err_path = temp("stderr.txt");
-  std::vector<std::string> argv_s{RENDER_BIN};
+  std::vector<std::string> argv_s{bin};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_s) argv.push_back(a.data());
@@ -65,7 +66,7 @@ Result render(const std::vector<std::string>& args) {
                                    0644);
   pid_t pid = 0;
   Result r;
-  if (posix_spawn(&pid, RENDER_BIN, &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, bin.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
@@ -165,6 +166,29 @@ TEST_F(Render, DefaultClicksDifferAndRepeatByPattern) {
   for (int k = 0; k < 7; ++k)
     for (std::size_t i = k * period + kClick; i < (k + 1) * period && i < s.size(); ++i)
       ASSERT_EQ(s[i], 0) << "frame " << i;
+}
+
+TEST_F(Render, WithoutTheClickFilesTheSameClicksAreSynthesised) {
+  // A copy of the program in a folder of its own has no ding.wav or chpok.wav next to it.
+  const std::string dir = temp("alone");
+  std::filesystem::create_directory(dir);
+  const std::string alone = dir + "/metronome-render";
+  std::filesystem::copy_file(RENDER_BIN, alone);
+  const std::vector<std::string> args{"--tempo", "120", "--pattern=4/4", "--seconds", "2"};
+  auto with = [&](const std::string& out) {
+    std::vector<std::string> a = args;
+    a.insert(a.end(), {"-o", out});
+    return a;
+  };
+  const Result built = render(with(temp("built.wav")));
+  const Result synthesised = render(with(temp("synthesised.wav")), alone);
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(built.status, 0) << built.err;
+  ASSERT_EQ(synthesised.status, 0) << synthesised.err;
+  EXPECT_EQ(built.err, "");
+  EXPECT_NE(synthesised.err.find("ding.wav is missing"), std::string::npos) << synthesised.err;
+  EXPECT_NE(synthesised.err.find("chpok.wav is missing"), std::string::npos) << synthesised.err;
+  EXPECT_EQ(slurp(temp("synthesised.wav")), slurp(temp("built.wav")));
 }
 
 TEST_F(Render, SameBytesForEveryRunAndBlockSize) {

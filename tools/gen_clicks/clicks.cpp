@@ -5,6 +5,8 @@
 #include <cstring>
 #include <numbers>
 
+#include "platform/wav_writer.h"
+
 namespace clicks {
 namespace {
 
@@ -82,28 +84,14 @@ std::vector<std::int16_t> chpok() {
 }
 
 std::vector<std::uint8_t> wav_bytes(const std::vector<std::int16_t>& samples) {
-  auto put = [](std::vector<std::uint8_t>& b, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  };
-  auto tag = [](std::vector<std::uint8_t>& b, const char* t) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i]));
-  };
-  const auto data = static_cast<std::uint32_t>(samples.size() * 2);
-  std::vector<std::uint8_t> b;
-  tag(b, "RIFF");
-  put(b, 36 + data, 4);
-  tag(b, "WAVE");
-  tag(b, "fmt ");
-  put(b, 16, 4);
-  put(b, 1, 2);          // PCM
-  put(b, 1, 2);          // mono
-  put(b, kRate, 4);      // samples per second
-  put(b, kRate * 2, 4);  // bytes per second
-  put(b, 2, 2);          // block alignment
-  put(b, 16, 2);         // bits per sample
-  tag(b, "data");
-  put(b, data, 4);
-  for (std::int16_t s : samples) put(b, static_cast<std::uint16_t>(s), 2);
+  const auto header = platform::wav_header(platform::WavFormat{1, 16, kRate},
+                                           static_cast<std::uint32_t>(samples.size() * 2));
+  std::vector<std::uint8_t> b(header.begin(), header.end());
+  for (std::int16_t s : samples) {
+    const auto v = static_cast<std::uint16_t>(s);
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+  }
   return b;
 }
 

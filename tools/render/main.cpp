@@ -26,7 +26,7 @@
 #include "platform/text.h"
 #include "platform/wav_writer.h"
 #include "platform/waveout.h"
-#include "tools/render/synth_clicks.h"
+#include "tools/gen_clicks/clicks.h"
 
 namespace {
 
@@ -89,10 +89,25 @@ void warn_format(audio::FileReaderWAVPCM& reader, const std::string& what,
                        " Hz; the engine takes its bytes as 16-bit mono 44100 Hz");
 }
 
+static_assert(clicks::kFrames == BeatEngine::click_frames &&
+              clicks::kRate == BeatEngine::sample_rate);
+
+// The click sound that gen_clicks writes to a file, synthesised here in memory.
+audio::PCMData synthesised_click(const std::vector<std::int16_t>& samples) {
+  audio::PCMData click(liba::SharedBuffer(BeatEngine::click_bytes), 1, 16, BeatEngine::sample_rate);
+  std::uint8_t* out = click.data.writable();
+  for (std::int32_t i = 0; i < BeatEngine::click_frames; ++i) {
+    const auto v = static_cast<std::uint16_t>(samples[static_cast<std::size_t>(i)]);
+    out[2 * i] = static_cast<std::uint8_t>(v);
+    out[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+  }
+  return click;
+}
+
 // A click as the main form loads it, read with the WAV reader: from the file given, else from
-// the built click sound next to the program, else (with a warning) a synthesised one.
+// the built click sound next to the program, else (with a warning) the same sound synthesised.
 audio::PCMData load_click(const std::optional<std::string>& path, const char* option,
-                          const char16_t* asset, audio::PCMData (*synthesised)(),
+                          const char16_t* asset, std::vector<std::int16_t> (*synthesised)(),
                           std::string& described, std::vector<std::string>& warnings) {
   if (path) {
     audio::FileReaderWAVPCM reader(platform::utf8_to_utf16(*path));
@@ -107,7 +122,7 @@ audio::PCMData load_click(const std::optional<std::string>& path, const char* op
   if (!reader.is_open()) {
     warnings.push_back(name + " is missing next to the program; using a synthesised click");
     described = "synthesised";
-    return synthesised();
+    return synthesised_click(synthesised());
   }
   warn_format(reader, name, warnings);
   described = name;
@@ -302,7 +317,7 @@ int run(int argc, char** argv) {
       "Click files: PCM WAV files; a click keeps the first 0.1 s (8820 bytes) of its samples,\n"
       "padded with silence if shorter, taken as 16-bit mono 44100 Hz (a warning says when a\n"
       "file is not). Without --accent and --normal the program's own click sounds are used,\n"
-      "ding.wav and chpok.wav next to it; if they are missing, two synthesised clicks.\n"
+      "ding.wav and chpok.wav next to it; if they are missing, the same sounds synthesised.\n"
       "The track starts at the onset of the first beat of a measure.\n"
       "--play plays the track in real time and ends when it has been heard; -o is not used then.\n"
       "Exit status: 0 written (or played), 1 the output could not be written (or no audio\n"
@@ -354,10 +369,10 @@ int run(int argc, char** argv) {
   track.output = output;
 
   std::string accent_from, normal_from;
-  const audio::PCMData accent = load_click(accent_path, "--accent", u"ding.wav",
-                                           &render::synth_accent_click, accent_from, warnings);
-  const audio::PCMData normal = load_click(normal_path, "--normal", u"chpok.wav",
-                                           &render::synth_normal_click, normal_from, warnings);
+  const audio::PCMData accent =
+      load_click(accent_path, "--accent", u"ding.wav", &clicks::ding, accent_from, warnings);
+  const audio::PCMData normal =
+      load_click(normal_path, "--normal", u"chpok.wav", &clicks::chpok, normal_from, warnings);
   for (const std::string& warning : warnings)
     std::cerr << kProgram << ": warning: " << warning << "\n";
 
