@@ -21,9 +21,8 @@ using namespace zazaviz;
 const SkinDevice kDevice{false, 240, 320, 0, 26, 240, 268};
 
 std::string num(int i) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%02d", i);
-  return b;
+  std::string s = std::to_string(i);
+  return s.size() < 2 ? "0" + s : s;
 }
 
 // Forms with `controls` controls of `props` integer and string properties each.
