@@ -194,6 +194,22 @@ TEST(SkinTool, CommandLine) {
             "-MainFull\n");
 }
 
+TEST(SkinTool, CheckFollowsTheDeviceKindOfEachCall) {
+  // One process may check for both device kinds: each call decides device letters and work area.
+  skintest::TempDir dir;
+  skintest::write_file(dir.path / "s.skin",
+                       skintest::compile("application \"Viruvuror_1.0\"\ndevices \"S\"\n"
+                                         "form Main\n  point Size 240 266\n"));
+  const std::string path = (dir.path / "s.skin").string();
+  const std::string form = "Main";
+  EXPECT_EQ(skintool::check_skin(path, true, 240, 320, &form),
+            "valid: yes\nfits: yes\nscale: 1\nform: Main\n"
+            "+Main Size=240 266 Devices= good_for_device\n");
+  EXPECT_EQ(skintool::check_skin(path, false, 240, 320, &form),
+            "valid: yes\nfits: no\nscale: 1\nform: Main\n"
+            "+Main Size=240 266 Devices= good_for_device\n");
+}
+
 TEST(SkinTool, CheckReportsBadSkinsWithStatusZero) {
   skintest::TempDir dir;
   skintest::write_file(dir.path / "junk.skin", {1, 2, 3});

@@ -1,6 +1,5 @@
 #include "tools/skin/skin_check.h"
 
-#include "platform/device.h"
 #include "skin/properties_impl.h"
 #include "tools/skin/skin_source.h"
 
@@ -9,16 +8,11 @@ namespace skintool {
 std::string check_skin(const std::string& path, bool smartphone, int width, int height,
                        const std::string* form) {
   const std::u16string wide = from_utf8(path);
-  // The emulated device the program would run on: its kind decides the device letters and the
-  // work area, as on the device itself.
-  platform::DeviceProfile profile = platform::device_profile();
-  profile.kind = smartphone ? platform::DeviceKind::kSmartphone : platform::DeviceKind::kPocket;
-  profile.width = width;
-  profile.height = height;
-  platform::set_device_profile(profile);
-  const zazaviz::Size screen{width, height};
-  zazaviz::PropertiesImpl impl(wide, screen);
-  const bool fits = zazaviz::PropertiesImpl::fits_device(wide, u"Viruvuror_1.0", screen);
+  // The device kind is this call's, not the process's (whose answer is fixed at its first use):
+  // it decides the device letters and the work area, as on such a device.
+  zazaviz::PropertiesImpl impl(wide, zazaviz::SkinDevice::for_device(smartphone, {width, height}));
+  const bool fits =
+      zazaviz::PropertiesImpl::fits_device(wide, u"Viruvuror_1.0", width, height, smartphone);
   std::string out = std::string("valid: ") + (impl.valid() ? "yes" : "no") + "\n";
   out += std::string("fits: ") + (fits ? "yes" : "no") + "\n";
   out += "scale: " + std::to_string(impl.scale()) + "\n";
