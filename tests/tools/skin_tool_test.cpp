@@ -210,6 +210,46 @@ TEST(SkinTool, CheckFollowsTheDeviceKindOfEachCall) {
             "+Main Size=240 266 Devices= good_for_device\n");
 }
 
+TEST(SkinTool, CheckSaysWhyASkinIsNotValidOrDoesNotFit) {
+  skintest::TempDir dir;
+  const std::string d = dir.path.string() + "/";
+  const std::string app = "application \"Viruvuror_1.0\"\n";
+  struct Case {
+    const char* file;
+    std::vector<std::uint8_t> bytes;
+    bool smartphone;
+    std::string notes;  // after "PATH: "
+  };
+  const Case cases[] = {
+      {"good.skin", skintest::compile(app + "size 240 320\nform Main\n"), false, ""},
+      {"junk.skin", {1, 2, 3}, false, "3 bytes, fewer than the 540 of a skin header"},
+      {"text.skin", std::vector<std::uint8_t>(600, 'x'), false,
+       "not a compiled skin (its first 8 bytes are not the skin magic)"},
+      {"plain.zip", skintool::write_zip({{"face.bmp", skintest::tiny_bmp()}}), false,
+       "a zip archive without a .skin entry"},
+      {"nobmp.skin", skintest::compile(app + "bitmap face\nform Main\n"), false,
+       "bitmap face does not load: " + d + "face.bmp is missing or not a readable BMP"},
+      {"letters.skin", skintest::compile(app + "devices \"S\"\nform Main\n"), false,
+       "device letters \"S\" do not admit a pocket computer (P)"},
+      {"pletters.skin", skintest::compile(app + "devices \"P\"\nform Main\n"), true,
+       "device letters \"P\" do not admit a keypad smartphone (S)"},
+      {"noname.skin", skintest::compile("form Main\n"), false,
+       "application name \"\" is not \"Viruvuror_1.0\", so the program does not offer this skin"},
+      {"small.skin", skintest::compile(app + "size 176 220\nform Main\n"), false,
+       "no size entry, times 1, 2, 3 or 4, is the screen 240x320"},
+  };
+  for (const Case& c : cases) {
+    skintest::write_file(dir.path / c.file, c.bytes);
+    std::string notes;
+    skintool::check_skin(d + c.file, c.smartphone, 240, 320, nullptr, &notes);
+    const std::string lines = c.notes.empty() ? "" : d + c.file + ": " + c.notes + "\n";
+    EXPECT_EQ(notes, lines) << c.file;
+  }
+  std::string notes;
+  skintool::check_skin(d + "missing.skin", false, 240, 320, nullptr, &notes);
+  EXPECT_EQ(notes, d + "missing.skin: cannot be read whole (missing, unreadable or cut short)\n");
+}
+
 TEST(SkinTool, CheckReportsBadSkinsWithStatusZero) {
   skintest::TempDir dir;
   skintest::write_file(dir.path / "junk.skin", {1, 2, 3});

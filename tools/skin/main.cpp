@@ -130,7 +130,9 @@ int main(int argc, char** argv) {
     std::cerr << "--screen: expected WxH, got " << screen << '\n';
     return 2;
   }
+  std::string notes;
   std::cout << skintool::check_skin(check_path, device == "smartphone", w, h,
-                                    check->count("--form") ? &form : nullptr);
+                                    check->count("--form") ? &form : nullptr, &notes);
+  std::cerr << notes;
   return 0;
 }
