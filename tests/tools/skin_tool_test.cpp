@@ -184,6 +184,10 @@ TEST(SkinTool, CommandLine) {
   for (const char* bmp : {"background.bmp", "buttons.bmp"})
     skintest::write_file(dir.path / bmp, skintest::tiny_bmp());
   ASSERT_EQ(run("pack " + d + "/p.zip " + d + "/buttons.bmp " + d + "/a.skin", &out), 0) << out;
+  // decompile reads the archive's skin entry, as the loader does.
+  std::string from_zip;
+  ASSERT_EQ(run("decompile " + d + "/p.zip", &from_zip), 0);
+  EXPECT_EQ(from_zip, slurp(d + "/a.txt"));
   EXPECT_EQ(run("check " + d + "/p.zip --device=smartphone --screen=352x440 --form About", &out),
             0);
   EXPECT_EQ(out,
