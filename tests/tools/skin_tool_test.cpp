@@ -137,16 +137,28 @@ TEST(SkinTool, SourceErrorsNameFileAndLine) {
 }
 
 TEST(SkinTool, ShortOffsetsMustReachEveryPropertyString) {
-  // Property strings fill the first 64 KB, so the last property name would start past it.
+  // Property strings fill the first 64 KB, so a later control's texts would start past it. The
+  // error names the first node whose texts do not fit, and its line.
   std::string src = "form Main\n";
   for (int i = 0; i < 40; ++i)
-    src += "  string S" + std::to_string(i) + " \"" +
+    src += "  control C" + std::to_string(100 + i) + "\n    string S \"" +
            std::string(1000, static_cast<char>('a' + i % 26)) + std::to_string(i) + "\"\n";
   std::string error;
   const auto parsed = skintool::parse_source(src, "big.txt", &error);
   ASSERT_TRUE(parsed) << error;
-  EXPECT_FALSE(skintool::compile(*parsed, &error));
-  EXPECT_NE(error.find("65536"), std::string::npos);
+  int line = 0;
+  EXPECT_FALSE(skintool::compile(*parsed, &error, &line));
+  EXPECT_EQ(line, 2 + 2 * 33);  // control C133
+  EXPECT_EQ(error,
+            "the texts of control C133 of form Main would start past the first 65536 bytes of "
+            "the skin, which 16-bit offsets cannot reach; shorten the texts up to here");
+
+  skintest::TempDir dir;
+  skintest::write_file(dir.path / "big.txt", {src.begin(), src.end()});
+  std::string out;
+  const std::string path = (dir.path / "big.txt").string();
+  EXPECT_EQ(run("compile " + path + " -o " + dir.path.string() + "/big.skin 2>&1", &out), 1);
+  EXPECT_EQ(out, path + ":68: " + error + "\n");
 }
 
 TEST(SkinTool, StringsNeedingEscapesRoundTrip) {

@@ -43,9 +43,10 @@ int do_compile(const std::string& source_path, const std::string& out_path) {
     std::cerr << error << '\n';
     return 1;
   }
-  const auto image = skintool::compile(*source, &error);
+  int line = 0;
+  const auto image = skintool::compile(*source, &error, &line);
   if (!image) {
-    std::cerr << source_path << ":1: " << error << '\n';
+    std::cerr << source_path << ':' << line << ": " << error << '\n';
     return 1;
   }
   if (!write_file(out_path, *image)) {

@@ -296,6 +296,7 @@ class Parser {
     }
     if (kw == "form") {
       FormDef f;
+      f.line = line_no_;
       if (!count(t, 2, "form NAME") || !name(t[1], f.name, "form name")) return false;
       if (!form_names_.insert(f.name).second)
         return fail("form " + to_utf8(f.name) + " defined twice");
@@ -309,6 +310,7 @@ class Parser {
       if (node_ != Node::kForm && node_ != Node::kControl) return fail("control outside a form");
       if (t.size() != 2 && t.size() != 3) return fail("usage: control NAME [KIND]");
       ControlDef c;
+      c.line = line_no_;
       if (!name(t[1], c.name, "control name")) return false;
       if (t.size() == 3) c.kind = t[2].text;
       if (!control_names_.insert(c.name).second)
@@ -319,6 +321,7 @@ class Parser {
     }
     if (kw == "kind") {
       KindDef k;
+      k.line = line_no_;
       if (!count(t, 2, "kind NAME") || !name(t[1], k.name, "kind name")) return false;
       if (!kind_names_.insert(k.name).second)
         return fail("kind " + to_utf8(k.name) + " defined twice");
