@@ -136,6 +136,17 @@ TEST(SkinTool, SourceErrorsNameFileAndLine) {
   }
 }
 
+TEST(SkinTool, SourceMayStartWithAByteOrderMark) {
+  // Some editors begin UTF-8 files with one; it is not part of the first statement.
+  std::string error;
+  const auto s = skintool::parse_source(
+      "\xEF\xBB\xBF"
+      "form Main\n",
+      "s.txt", &error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_EQ(s->forms.at(0).name, u"Main");
+}
+
 TEST(SkinTool, ShortOffsetsMustReachEveryPropertyString) {
   // Property strings fill the first 64 KB, so a later control's texts would start past it. The
   // error names the first node whose texts do not fit, and its line.

@@ -46,7 +46,9 @@ class Parser {
   Parser(const std::string& file, std::string* error) : file_(file), error_(error) {}
 
   std::optional<SkinSource> run(const std::string& text) {
-    std::istringstream in(text);
+    // A UTF-8 byte order mark, as some editors write one, is no part of the first statement.
+    const bool bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    std::istringstream in(bom ? text.substr(3) : text);
     std::string line;
     while (std::getline(in, line)) {
       ++line_no_;
