@@ -119,6 +119,8 @@ TEST(SkinTool, SourceErrorsNameFileAndLine) {
       {"form Main\n  point P 1 40000\n", "s.txt:2: number 40000 outside -32768..32767"},
       {"form Main\n  picture P nope 0 0 0 0 0 0 0 0\n", "s.txt:2: bitmap nope is not declared"},
       {"form Main\n  font F \"9\"\n", "s.txt:2: font \"9\" is not declared with fontdesc"},
+      {"bitmap b\nform Main\n  picture P b 0 0 0 0 0 0 0 0 strech\n",
+       "s.txt:3: expected stretch or tile, got \"strech\""},
       {"integer X 1\n", "s.txt:1: integer property outside a form, control or kind"},
       {"\n\ncontrol A\n", "s.txt:3: control outside a form"},
       {"form A\nform A\n", "s.txt:2: form A defined twice"},

@@ -243,7 +243,8 @@ class Parser {
     }
     if (t.size() == 12) {
       const std::string mode = word(t[11]);
-      if (mode != "stretch" && mode != "tile") return fail("expected stretch or tile");
+      if (mode != "stretch" && mode != "tile")
+        return fail("expected stretch or tile, got \"" + to_utf8(t[11].text) + "\"");
       p.stretch = mode == "stretch";
     }
     return put(set->pictures, key, std::move(p));
