@@ -235,10 +235,17 @@ void Properties::set_impl(std::unique_ptr<PropertiesImpl> impl) {
 }
 
 void Properties::notify() {
-  // By index: a reload may register or unregister forms.
-  auto& list = registrations();
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (list[i].properties == this) list[i].target->reload();
+  // A reload may register or unregister forms: the forms of the list as it was are called, each
+  // only while it is still registered. A form made during the reload reads the new skin anyway.
+  const std::vector<Registration> forms = registrations();
+  for (const Registration& r : forms) {
+    if (r.properties != this) continue;
+    const auto& now = registrations();
+    const bool live = std::any_of(now.begin(), now.end(), [&](const Registration& x) {
+      return x.target == r.target && x.properties == this;
+    });
+    if (live) r.target->reload();
+  }
 }
 
 }  // namespace zazaviz

@@ -16,8 +16,12 @@ PropertiesImpl::PropertiesImpl() {
 }
 
 SkinDevice SkinDevice::for_screen(Size screen) {
+  return for_device(is_smartphone(), screen);
+}
+
+SkinDevice SkinDevice::for_device(bool smartphone, Size screen) {
   WorkAreaFacts facts;
-  facts.smartphone = is_smartphone();
+  facts.smartphone = smartphone;
   facts.screen = {screen.width, screen.height};
   platform::Point origin;
   platform::Size size;

@@ -23,6 +23,8 @@ namespace zazaviz {
 struct SkinDevice {
   // This device's facts for a screen of the given size.
   static SkinDevice for_screen(Size screen);
+  // The facts of a device of the given kind (tools that check skins for either kind).
+  static SkinDevice for_device(bool smartphone, Size screen);
 
   bool smartphone = false;
   std::int32_t screen_width = 0;

@@ -24,11 +24,8 @@ bool has_skin_extension(const std::u16string& name) {
   return true;
 }
 
-namespace {
-
-// Reads `wanted` bytes, as many platform reads as it takes; returns how many arrived.
-std::int32_t read_all(liba::ResourceReader& in, std::vector<std::uint8_t>& out,
-                      std::int32_t wanted) {
+std::int32_t read_fully(liba::ResourceReader& in, std::vector<std::uint8_t>& out,
+                        std::int32_t wanted) {
   out.resize(static_cast<std::size_t>(std::max(wanted, 0)));
   std::int32_t got = 0;
   while (got < wanted) {
@@ -39,8 +36,6 @@ std::int32_t read_all(liba::ResourceReader& in, std::vector<std::uint8_t>& out,
   out.resize(static_cast<std::size_t>(got));
   return got;
 }
-
-}  // namespace
 
 SkinBytes read_skin_bytes(const std::u16string& path, SkinRead what) {
   SkinBytes result;
@@ -59,7 +54,7 @@ SkinBytes read_skin_bytes(const std::u16string& path, SkinRead what) {
         result.short_read = true;
         wanted = std::max<std::int64_t>(room, 0);
       }
-      const std::int32_t got = read_all(zip, result.bytes, static_cast<std::int32_t>(wanted));
+      const std::int32_t got = read_fully(zip, result.bytes, static_cast<std::int32_t>(wanted));
       if (got < wanted) result.short_read = true;
       return result;
     }
@@ -68,7 +63,7 @@ SkinBytes read_skin_bytes(const std::u16string& path, SkinRead what) {
   const std::int32_t size = file.size();
   const std::int32_t wanted =
       what == SkinRead::kHeader ? std::min<std::int32_t>(size, skin::kHeaderSize) : size;
-  if (read_all(file, result.bytes, wanted) < wanted || !file.healthy()) result.short_read = true;
+  if (read_fully(file, result.bytes, wanted) < wanted || !file.healthy()) result.short_read = true;
   return result;
 }
 

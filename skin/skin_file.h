@@ -6,7 +6,16 @@
 #include <string>
 #include <vector>
 
+namespace liba {
+class ResourceReader;
+}
+
 namespace zazaviz {
+
+// Reads `wanted` bytes into `out`, as many reads as it takes, and keeps what arrived; returns how
+// many that was.
+std::int32_t read_fully(liba::ResourceReader& in, std::vector<std::uint8_t>& out,
+                        std::int32_t wanted);
 
 enum class SkinRead { kWhole, kHeader };
 

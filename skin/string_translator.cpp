@@ -1,10 +1,10 @@
 #include "skin/string_translator.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "foundation/os/file.h"
 #include "platform/text.h"
+#include "skin/skin_file.h"
 
 namespace zazaviz {
 
@@ -89,15 +89,8 @@ StringTranslator StringTranslator::load(const std::u16string& path, bool* opened
   os::File file(path, 0);
   *opened = file.healthy();
   if (!*opened) return t;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(file.size(), 0)));
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const std::int32_t n =
-        file.read(bytes.data() + got, static_cast<std::int32_t>(bytes.size() - got));
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  bytes.resize(got);
+  std::vector<std::uint8_t> bytes;
+  read_fully(file, bytes, file.size());
   t.parse(decode(bytes));
   return t;
 }

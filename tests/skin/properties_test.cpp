@@ -140,6 +140,31 @@ TEST_F(PropertiesTest, FormsReloadAfterALoad) {
   unregister_reload_target(theirs);
 }
 
+// A form that goes away when it reloads (it unregisters, as its destructor would).
+struct ClosingForm : ReloadTarget {
+  int reloads = 0;
+  void reload() override {
+    ++reloads;
+    unregister_reload_target(*this);
+  }
+};
+
+TEST_F(PropertiesTest, AFormLeavingDuringTheReloadSkipsNoOther) {
+  load(240, 320);
+  ClosingForm closing;
+  CountingForm after;
+  register_reload_target(props_, closing);
+  register_reload_target(props_, after);
+  skintest::write_file(dir_.path / "en.lng", {'a', ' ', 'b'});
+  EXPECT_TRUE(props_.load_language(dir_.file("en.lng")));
+  EXPECT_EQ(closing.reloads, 1);
+  EXPECT_EQ(after.reloads, 1);
+  EXPECT_TRUE(props_.load_language(dir_.file("en.lng")));
+  EXPECT_EQ(closing.reloads, 1);  // gone
+  EXPECT_EQ(after.reloads, 2);
+  unregister_reload_target(after);
+}
+
 using PropertiesDeathTest = PropertiesTest;
 
 TEST_F(PropertiesDeathTest, MissingSkinFormControlAndKindEndTheProgram) {

@@ -119,6 +119,8 @@ TEST(SkinTool, SourceErrorsNameFileAndLine) {
       {"form Main\n  point P 1 40000\n", "s.txt:2: number 40000 outside -32768..32767"},
       {"form Main\n  picture P nope 0 0 0 0 0 0 0 0\n", "s.txt:2: bitmap nope is not declared"},
       {"form Main\n  font F \"9\"\n", "s.txt:2: font \"9\" is not declared with fontdesc"},
+      {"bitmap b\nform Main\n  picture P b 0 0 0 0 0 0 0 0 strech\n",
+       "s.txt:3: expected stretch or tile, got \"strech\""},
       {"integer X 1\n", "s.txt:1: integer property outside a form, control or kind"},
       {"\n\ncontrol A\n", "s.txt:3: control outside a form"},
       {"form A\nform A\n", "s.txt:2: form A defined twice"},
@@ -136,17 +138,40 @@ TEST(SkinTool, SourceErrorsNameFileAndLine) {
   }
 }
 
+TEST(SkinTool, SourceMayStartWithAByteOrderMark) {
+  // Some editors begin UTF-8 files with one; it is not part of the first statement.
+  std::string error;
+  const auto s = skintool::parse_source(
+      "\xEF\xBB\xBF"
+      "form Main\n",
+      "s.txt", &error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_EQ(s->forms.at(0).name, u"Main");
+}
+
 TEST(SkinTool, ShortOffsetsMustReachEveryPropertyString) {
-  // Property strings fill the first 64 KB, so the last property name would start past it.
+  // Property strings fill the first 64 KB, so a later control's texts would start past it. The
+  // error names the first node whose texts do not fit, and its line.
   std::string src = "form Main\n";
   for (int i = 0; i < 40; ++i)
-    src += "  string S" + std::to_string(i) + " \"" +
+    src += "  control C" + std::to_string(100 + i) + "\n    string S \"" +
            std::string(1000, static_cast<char>('a' + i % 26)) + std::to_string(i) + "\"\n";
   std::string error;
   const auto parsed = skintool::parse_source(src, "big.txt", &error);
   ASSERT_TRUE(parsed) << error;
-  EXPECT_FALSE(skintool::compile(*parsed, &error));
-  EXPECT_NE(error.find("65536"), std::string::npos);
+  int line = 0;
+  EXPECT_FALSE(skintool::compile(*parsed, &error, &line));
+  EXPECT_EQ(line, 2 + 2 * 33);  // control C133
+  EXPECT_EQ(error,
+            "the texts of control C133 of form Main would start past the first 65536 bytes of "
+            "the skin, which 16-bit offsets cannot reach; shorten the texts up to here");
+
+  skintest::TempDir dir;
+  skintest::write_file(dir.path / "big.txt", {src.begin(), src.end()});
+  std::string out;
+  const std::string path = (dir.path / "big.txt").string();
+  EXPECT_EQ(run("compile " + path + " -o " + dir.path.string() + "/big.skin 2>&1", &out), 1);
+  EXPECT_EQ(out, path + ":68: " + error + "\n");
 }
 
 TEST(SkinTool, StringsNeedingEscapesRoundTrip) {
@@ -184,6 +209,10 @@ TEST(SkinTool, CommandLine) {
   for (const char* bmp : {"background.bmp", "buttons.bmp"})
     skintest::write_file(dir.path / bmp, skintest::tiny_bmp());
   ASSERT_EQ(run("pack " + d + "/p.zip " + d + "/buttons.bmp " + d + "/a.skin", &out), 0) << out;
+  // decompile reads the archive's skin entry, as the loader does.
+  std::string from_zip;
+  ASSERT_EQ(run("decompile " + d + "/p.zip", &from_zip), 0);
+  EXPECT_EQ(from_zip, slurp(d + "/a.txt"));
   EXPECT_EQ(run("check " + d + "/p.zip --device=smartphone --screen=352x440 --form About", &out),
             0);
   EXPECT_EQ(out,
@@ -192,6 +221,62 @@ TEST(SkinTool, CommandLine) {
             "-Main\n"
             "+About Size=0 0 Devices= good_for_device\n"
             "-MainFull\n");
+}
+
+TEST(SkinTool, CheckFollowsTheDeviceKindOfEachCall) {
+  // One process may check for both device kinds: each call decides device letters and work area.
+  skintest::TempDir dir;
+  skintest::write_file(dir.path / "s.skin",
+                       skintest::compile("application \"Viruvuror_1.0\"\ndevices \"S\"\n"
+                                         "form Main\n  point Size 240 266\n"));
+  const std::string path = (dir.path / "s.skin").string();
+  const std::string form = "Main";
+  EXPECT_EQ(skintool::check_skin(path, true, 240, 320, &form),
+            "valid: yes\nfits: yes\nscale: 1\nform: Main\n"
+            "+Main Size=240 266 Devices= good_for_device\n");
+  EXPECT_EQ(skintool::check_skin(path, false, 240, 320, &form),
+            "valid: yes\nfits: no\nscale: 1\nform: Main\n"
+            "+Main Size=240 266 Devices= good_for_device\n");
+}
+
+TEST(SkinTool, CheckSaysWhyASkinIsNotValidOrDoesNotFit) {
+  skintest::TempDir dir;
+  const std::string d = dir.path.string() + "/";
+  const std::string app = "application \"Viruvuror_1.0\"\n";
+  struct Case {
+    const char* file;
+    std::vector<std::uint8_t> bytes;
+    bool smartphone;
+    std::string notes;  // after "PATH: "
+  };
+  const Case cases[] = {
+      {"good.skin", skintest::compile(app + "size 240 320\nform Main\n"), false, ""},
+      {"junk.skin", {1, 2, 3}, false, "3 bytes, fewer than the 540 of a skin header"},
+      {"text.skin", std::vector<std::uint8_t>(600, 'x'), false,
+       "not a compiled skin (its first 8 bytes are not the skin magic)"},
+      {"plain.zip", skintool::write_zip({{"face.bmp", skintest::tiny_bmp()}}), false,
+       "a zip archive without a .skin entry"},
+      {"nobmp.skin", skintest::compile(app + "bitmap face\nform Main\n"), false,
+       "bitmap face does not load: " + d + "face.bmp is missing or not a readable BMP"},
+      {"letters.skin", skintest::compile(app + "devices \"S\"\nform Main\n"), false,
+       "device letters \"S\" do not admit a pocket computer (P)"},
+      {"pletters.skin", skintest::compile(app + "devices \"P\"\nform Main\n"), true,
+       "device letters \"P\" do not admit a keypad smartphone (S)"},
+      {"noname.skin", skintest::compile("form Main\n"), false,
+       "application name \"\" is not \"Viruvuror_1.0\", so the program does not offer this skin"},
+      {"small.skin", skintest::compile(app + "size 176 220\nform Main\n"), false,
+       "no size entry, times 1, 2, 3 or 4, is the screen 240x320"},
+  };
+  for (const Case& c : cases) {
+    skintest::write_file(dir.path / c.file, c.bytes);
+    std::string notes;
+    skintool::check_skin(d + c.file, c.smartphone, 240, 320, nullptr, &notes);
+    const std::string lines = c.notes.empty() ? "" : d + c.file + ": " + c.notes + "\n";
+    EXPECT_EQ(notes, lines) << c.file;
+  }
+  std::string notes;
+  skintool::check_skin(d + "missing.skin", false, 240, 320, nullptr, &notes);
+  EXPECT_EQ(notes, d + "missing.skin: cannot be read whole (missing, unreadable or cut short)\n");
 }
 
 TEST(SkinTool, CheckReportsBadSkinsWithStatusZero) {

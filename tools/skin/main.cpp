@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "skin/skin_file.h"
 #include "tools/skin/skin_check.h"
 #include "tools/skin/skin_source.h"
 
@@ -42,9 +43,10 @@ int do_compile(const std::string& source_path, const std::string& out_path) {
     std::cerr << error << '\n';
     return 1;
   }
-  const auto image = skintool::compile(*source, &error);
+  int line = 0;
+  const auto image = skintool::compile(*source, &error, &line);
   if (!image) {
-    std::cerr << source_path << ":1: " << error << '\n';
+    std::cerr << source_path << ':' << line << ": " << error << '\n';
     return 1;
   }
   if (!write_file(out_path, *image)) {
@@ -55,13 +57,15 @@ int do_compile(const std::string& source_path, const std::string& out_path) {
 }
 
 int do_decompile(const std::string& skin_path, bool json) {
-  std::vector<std::uint8_t> image;
-  if (!read_file(skin_path, image)) {
+  // The loader's reading: the first .skin entry of an archive, or the plain file.
+  const zazaviz::SkinBytes read =
+      zazaviz::read_skin_bytes(skintool::from_utf8(skin_path), zazaviz::SkinRead::kWhole);
+  if (read.short_read) {
     std::cerr << skin_path << ": cannot read\n";
     return 1;
   }
   std::string error;
-  const auto source = skintool::decompile(image, &error);
+  const auto source = skintool::decompile(read.bytes, &error);
   if (!source) {
     std::cerr << skin_path << ": " << error << '\n';
     return 1;
@@ -130,7 +134,9 @@ int main(int argc, char** argv) {
     std::cerr << "--screen: expected WxH, got " << screen << '\n';
     return 2;
   }
+  std::string notes;
   std::cout << skintool::check_skin(check_path, device == "smartphone", w, h,
-                                    check->count("--form") ? &form : nullptr);
+                                    check->count("--form") ? &form : nullptr, &notes);
+  std::cerr << notes;
   return 0;
 }

@@ -7,8 +7,9 @@
 namespace skintool {
 
 // "valid: yes|no", "fits: yes|no", "scale: N" and, with a form name, "form: NAME" (or
-// "form: none") followed by the report of the variant choice.
+// "form: none") followed by the report of the variant choice. `notes` (when given) receives why
+// the skin is not valid or does not fit, in plain words, a "PATH: ..." line each.
 std::string check_skin(const std::string& path, bool smartphone, int width, int height,
-                       const std::string* form);
+                       const std::string* form, std::string* notes = nullptr);
 
 }  // namespace skintool

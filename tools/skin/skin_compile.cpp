@@ -56,7 +56,7 @@ class Compiler {
  public:
   explicit Compiler(const SkinSource& s) : s_(s) {}
 
-  std::optional<std::vector<std::uint8_t>> run(std::string* error) {
+  std::optional<std::vector<std::uint8_t>> run(std::string* error, int* line) {
     img_.bytes.assign(sk::kHeaderSize, 0);
     for (int i = 0; i < 4; ++i) img_.put16(sk::kMagicOffset + 2 * i, sk::kMagic[i]);
     for (std::size_t i = 0; i < s_.application.size(); ++i)
@@ -77,19 +77,23 @@ class Compiler {
 
     // Everything a 16-bit offset names comes first, right after the header.
     for (const FormDef* f : forms_) {
-      short_strings(f->properties);
+      const std::string form = "form " + to_utf8(f->name);
+      short_strings(f->properties, form, f->line);
       for (const ControlDef& c : f->controls) {
         if (!c.kind) continue;
-        last_short_ = std::max(last_short_, intern(c.name));
-        last_short_ = std::max(last_short_, intern(*c.kind));
+        short_string(c.name, "the control list of " + form, f->line);
+        short_string(*c.kind, "the control list of " + form, f->line);
       }
-      for (const ControlDef* c : sorted_by_name(f->controls)) short_strings(c->properties);
+      for (const ControlDef* c : sorted_by_name(f->controls))
+        short_strings(c->properties, "control " + to_utf8(c->name) + " of " + form, c->line);
     }
-    for (const KindDef* k : kinds_) short_strings(k->properties);
-    if (last_short_ > 0xFFFF) {
-      *error =
-          "the names and strings of properties and control lists exceed the first 65536 "
-          "bytes that 16-bit offsets reach";
+    for (const KindDef* k : kinds_)
+      short_strings(k->properties, "kind " + to_utf8(k->name), k->line);
+    if (!too_far_.empty()) {
+      *error = "the texts of " + too_far_ +
+               " would start past the first 65536 bytes of the skin, which 16-bit offsets "
+               "cannot reach; shorten the texts up to here";
+      if (line) *line = too_far_line_;
       return std::nullopt;
     }
 
@@ -154,15 +158,24 @@ class Compiler {
     return off;
   }
 
-  void short_strings(const PropertySet& p) {
+  // A string that a 16-bit offset names; the first one placed past their reach is remembered
+  // with the node it belongs to.
+  void short_string(const std::u16string& s, const std::string& node, int line) {
+    if (intern(s) > 0xFFFF && too_far_.empty()) {
+      too_far_ = node;
+      too_far_line_ = line;
+    }
+  }
+
+  void short_strings(const PropertySet& p, const std::string& node, int line) {
     auto keys = [&](const auto& map) {
-      for (const auto& kv : map) last_short_ = std::max(last_short_, intern(kv.first));
+      for (const auto& kv : map) short_string(kv.first, node, line);
     };
     keys(p.integers);
     keys(p.points);
     for (const auto& [k, v] : p.strings) {
-      last_short_ = std::max(last_short_, intern(k));
-      last_short_ = std::max(last_short_, intern(v));
+      short_string(k, node, line);
+      short_string(v, node, line);
     }
     keys(p.pictures);
     keys(p.colors);
@@ -252,7 +265,8 @@ class Compiler {
   const SkinSource& s_;
   Image img_;
   std::map<std::u16string, std::uint32_t> pool_;
-  std::uint32_t last_short_ = 0;
+  std::string too_far_;  // the node whose texts start past the first 65536 bytes
+  int too_far_line_ = 0;
   std::vector<const FormDef*> forms_;
   std::vector<const KindDef*> kinds_;
 };
@@ -311,14 +325,14 @@ class Decompiler {
       }
       for (const auto& [name, c] : controls) {
         if (listed.count(name)) continue;
-        f.controls.push_back(ControlDef{name, std::nullopt, properties(c)});
+        f.controls.push_back(ControlDef{name, std::nullopt, properties(c), 0});
       }
       s_.forms.push_back(std::move(f));
     }
     std::sort(s_.forms.begin(), s_.forms.end(),
               [](const FormDef& a, const FormDef& b) { return a.name < b.name; });
     for (std::uint32_t node : nodes(img_.u32(sk::kKindsRootOffset)))
-      s_.kinds.push_back(KindDef{name_of(node), properties(node)});
+      s_.kinds.push_back(KindDef{name_of(node), properties(node), 0});
     std::sort(s_.kinds.begin(), s_.kinds.end(),
               [](const KindDef& a, const KindDef& b) { return a.name < b.name; });
     return std::move(s_);
@@ -383,8 +397,9 @@ class Decompiler {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> compile(const SkinSource& source, std::string* error) {
-  return Compiler(source).run(error);
+std::optional<std::vector<std::uint8_t>> compile(const SkinSource& source, std::string* error,
+                                                 int* line) {
+  return Compiler(source).run(error, line);
 }
 
 std::optional<SkinSource> decompile(const std::vector<std::uint8_t>& image, std::string* error) {

@@ -46,7 +46,9 @@ class Parser {
   Parser(const std::string& file, std::string* error) : file_(file), error_(error) {}
 
   std::optional<SkinSource> run(const std::string& text) {
-    std::istringstream in(text);
+    // A UTF-8 byte order mark, as some editors write one, is no part of the first statement.
+    const bool bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    std::istringstream in(bom ? text.substr(3) : text);
     std::string line;
     while (std::getline(in, line)) {
       ++line_no_;
@@ -241,7 +243,8 @@ class Parser {
     }
     if (t.size() == 12) {
       const std::string mode = word(t[11]);
-      if (mode != "stretch" && mode != "tile") return fail("expected stretch or tile");
+      if (mode != "stretch" && mode != "tile")
+        return fail("expected stretch or tile, got \"" + to_utf8(t[11].text) + "\"");
       p.stretch = mode == "stretch";
     }
     return put(set->pictures, key, std::move(p));
@@ -296,6 +299,7 @@ class Parser {
     }
     if (kw == "form") {
       FormDef f;
+      f.line = line_no_;
       if (!count(t, 2, "form NAME") || !name(t[1], f.name, "form name")) return false;
       if (!form_names_.insert(f.name).second)
         return fail("form " + to_utf8(f.name) + " defined twice");
@@ -309,6 +313,7 @@ class Parser {
       if (node_ != Node::kForm && node_ != Node::kControl) return fail("control outside a form");
       if (t.size() != 2 && t.size() != 3) return fail("usage: control NAME [KIND]");
       ControlDef c;
+      c.line = line_no_;
       if (!name(t[1], c.name, "control name")) return false;
       if (t.size() == 3) c.kind = t[2].text;
       if (!control_names_.insert(c.name).second)
@@ -319,6 +324,7 @@ class Parser {
     }
     if (kw == "kind") {
       KindDef k;
+      k.line = line_no_;
       if (!count(t, 2, "kind NAME") || !name(t[1], k.name, "kind name")) return false;
       if (!kind_names_.insert(k.name).second)
         return fail("kind " + to_utf8(k.name) + " defined twice");

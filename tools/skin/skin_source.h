@@ -35,19 +35,23 @@ struct PropertySet {
   std::map<std::u16string, std::u16string> fonts;  // a declared font description
 };
 
+// `line`: where the node's statement is in the source (0 when not read from one), for errors.
 struct ControlDef {
   std::u16string name;
   std::optional<std::u16string> kind;  // set: the control is in the form's control list
   PropertySet properties;
+  int line = 0;
 };
 struct FormDef {
   std::u16string name;
   PropertySet properties;
   std::vector<ControlDef> controls;  // listed controls in control-list order
+  int line = 0;
 };
 struct KindDef {
   std::u16string name;
   PropertySet properties;
+  int line = 0;
 };
 
 struct SkinSource {
@@ -63,8 +67,10 @@ struct SkinSource {
 // Parses a source text. On failure returns nullopt and sets `error` to "FILE:LINE: message".
 std::optional<SkinSource> parse_source(const std::string& text, const std::string& file,
                                        std::string* error);
-// Compiles a parsed source. On failure (a layout limit) returns nullopt and sets `error`.
-std::optional<std::vector<std::uint8_t>> compile(const SkinSource& source, std::string* error);
+// Compiles a parsed source. On failure (a layout limit) returns nullopt, sets `error` and, when
+// given, `line` to the source line of the node at fault.
+std::optional<std::vector<std::uint8_t>> compile(const SkinSource& source, std::string* error,
+                                                 int* line = nullptr);
 // Reads a compiled skin back; nullopt with `error` when the image is not a valid skin.
 std::optional<SkinSource> decompile(const std::vector<std::uint8_t>& image, std::string* error);
 // The source text of a skin, in the form `parse_source` reads.
