@@ -18,7 +18,8 @@ struct NativeThread {
 };
 
 // Starts `entry(arg)` on a new thread with the default stack size. `id` is written before the
-// thread starts (the body may read it); `out` after. Returns false (id 0) on failure.
+// thread starts (the body may read it); `out` after. Returns once the thread has registered, so
+// set_thread_priority works on it at once. Returns false (id 0) on failure.
 bool create_thread(void (*entry)(void*), void* arg, NativeThread& out, ThreadId& id);
 
 // Waits without limit for the thread to end and releases it; `t` is empty afterwards.

@@ -95,6 +95,19 @@ TEST(Thread, SetPriorityAppliesClampedLevelToRunningThread) {
   else EXPECT_EQ(high.applied, 3);
 }
 
+TEST(Thread, SetPriorityFromCreatorRightAfterStart) {
+  // The creator may set the priority as soon as start() returns, before the body has run.
+  for (int i = 0; i < 50; ++i) {
+    CountingThread t;
+    t.hold = true;
+    ASSERT_TRUE(t.start());
+    EXPECT_TRUE(t.set_priority(-1)) << "attempt " << i;
+    EXPECT_EQ(platform::thread_priority(t.thread_id()), 4);
+    t.request_stop();
+    t.join();
+  }
+}
+
 TEST(Mutex, RecursiveLockNeedsAsManyUnlocks) {
   Mutex m;
   m.lock();
