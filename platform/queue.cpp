@@ -34,14 +34,23 @@ std::unordered_map<ThreadId, std::shared_ptr<Queue>>& registry() {
 std::mutex g_idle_mutex;
 std::condition_variable g_idle_cv;
 
+void notify_idle() {
+  std::lock_guard lock(g_idle_mutex);
+  g_idle_cv.notify_all();
+}
+
 struct QueueOwner {
   std::shared_ptr<Queue> queue;
   ThreadId id = 0;
   ~QueueOwner() {
     if (!queue) return;
-    std::lock_guard lock(g_registry_mutex);
-    registry().erase(id);
-    g_idle_cv.notify_all();
+    {
+      std::lock_guard lock(g_registry_mutex);
+      registry().erase(id);
+    }
+    // Under g_idle_mutex, like every idle signal: a waiter that has just found this queue busy
+    // holds it until it waits, so the signal cannot fall between its check and its wait.
+    notify_idle();
   }
 };
 thread_local QueueOwner t_owner;
@@ -73,11 +82,6 @@ void poke(Queue& q) {
   }
   if (hooks) hooks->wake();
   q.cv.notify_all();
-}
-
-void notify_idle() {
-  std::lock_guard lock(g_idle_mutex);
-  g_idle_cv.notify_all();
 }
 
 }  // namespace
