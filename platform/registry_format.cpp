@@ -373,8 +373,9 @@ ParseResult parse_file(std::string_view bytes, Root root) {
     const int first_line = ++line_no;
     std::string_view line = trim(raw);
     std::string joined;
-    // A hex list goes on over the following lines while a line ends with "\".
-    if (!line.empty() && line.back() == '\\' && line[0] != '[') {
+    // A hex list goes on over the following lines while a line ends with "\". A comment or a
+    // key line never goes on.
+    if (!line.empty() && line.back() == '\\' && line[0] != '[' && line[0] != ';') {
       joined.assign(line.substr(0, line.size() - 1));
       bool closed = false;
       while (pos < bytes.size()) {
