@@ -93,6 +93,12 @@ void join_thread(NativeThread& t) {
   t.handle = 0;
 }
 
+void detach_thread(NativeThread& t) {
+  if (t.handle == 0) return;
+  pthread_detach(static_cast<pthread_t>(t.handle));
+  t.handle = 0;
+}
+
 bool set_thread_priority(ThreadId id, int device_priority) {
   static constexpr int kNice[] = {-10, -5, 0, 5, 10};
   if (device_priority < 1 || device_priority > 5) return false;
