@@ -21,7 +21,6 @@ struct Queue {
   QueueHooks* hooks = nullptr;
   bool idle = false;          // its thread waits and has nothing to do
   bool wake_pending = false;  // wake_thread() or the clock asked it to look again
-  std::int64_t deadline = -1;
 };
 
 std::mutex g_registry_mutex;
@@ -170,7 +169,6 @@ bool get_message(Message& out) {
       std::lock_guard lock(q.mutex);
       if (!q.posted.empty() || q.wake_pending) continue;
       q.idle = true;
-      q.deadline = deadline;
     }
     notify_idle();
     // Under virtual time a deadline is reached only through vclock::advance_to(), which wakes
@@ -189,7 +187,6 @@ bool get_message(Message& out) {
     }
     std::lock_guard lock(q.mutex);
     q.idle = false;
-    q.deadline = -1;
   }
 }
 
