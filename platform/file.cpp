@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +20,7 @@ FileHandle file_open(const std::string& path, OpenMode mode) {
       flags |= O_RDONLY;
       break;
     case OpenMode::write_create:
-      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      flags |= O_WRONLY | O_CREAT;  // truncated below, once it is ours to write
       break;
     case OpenMode::write_append:
       flags |= O_WRONLY | O_CREAT;
@@ -36,6 +37,21 @@ FileHandle file_open(const std::string& path, OpenMode mode) {
   // A directory opens for reading on Linux but is no file for this device.
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return kInvalidFile;
+  }
+  // One writer at a time, readers alongside it. A file system without locks does not stop us.
+  if (mode != OpenMode::read) {
+    int rc;
+    do {
+      rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0 && errno == EWOULDBLOCK) {
+      ::close(fd);
+      return kInvalidFile;
+    }
+  }
+  if (mode == OpenMode::write_create && ::ftruncate(fd, 0) != 0) {
     ::close(fd);
     return kInvalidFile;
   }

@@ -21,8 +21,10 @@ enum class OpenMode {
   read_write,    // opened or created
 };
 
-// Other processes may read (and write) the file while it is open. The descriptor is not
-// inherited by child processes.
+// Other processes may read the file while it is open. A file open for writing (any mode but
+// read) cannot be opened for writing again, by this process or another, until it is closed:
+// such an open fails and changes nothing (no truncation). The descriptor is not inherited by
+// child processes.
 FileHandle file_open(const std::string& path, OpenMode mode);
 void file_close(FileHandle f);
 // Bytes moved, or -1 on failure. Interrupted calls are retried.

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/runtime_folder.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
@@ -152,10 +153,8 @@ struct InstanceListener::State {
     put_u32(hello, window);
     put_u32(hello, 0);  // a window that listens has no parent
     put_u32(hello, static_cast<std::uint32_t>(class_name.size()));
-    for (char16_t c : class_name) {
-      hello.push_back(static_cast<std::uint8_t>(c & 0xFF));
-      hello.push_back(static_cast<std::uint8_t>(c >> 8));
-    }
+    const std::vector<std::uint8_t> name = utf16le_bytes(class_name);
+    hello.insert(hello.end(), name.begin(), name.end());
     if (!write_all(fd, hello.data(), hello.size())) return;
     std::uint8_t header[8];
     if (!read_all(fd, header, sizeof header)) return;  // a probe, or a copy that gave up

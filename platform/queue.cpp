@@ -21,7 +21,6 @@ struct Queue {
   QueueHooks* hooks = nullptr;
   bool idle = false;          // its thread waits and has nothing to do
   bool wake_pending = false;  // wake_thread() or the clock asked it to look again
-  std::int64_t deadline = -1;
 };
 
 std::mutex g_registry_mutex;
@@ -34,14 +33,23 @@ std::unordered_map<ThreadId, std::shared_ptr<Queue>>& registry() {
 std::mutex g_idle_mutex;
 std::condition_variable g_idle_cv;
 
+void notify_idle() {
+  std::lock_guard lock(g_idle_mutex);
+  g_idle_cv.notify_all();
+}
+
 struct QueueOwner {
   std::shared_ptr<Queue> queue;
   ThreadId id = 0;
   ~QueueOwner() {
     if (!queue) return;
-    std::lock_guard lock(g_registry_mutex);
-    registry().erase(id);
-    g_idle_cv.notify_all();
+    {
+      std::lock_guard lock(g_registry_mutex);
+      registry().erase(id);
+    }
+    // Under g_idle_mutex, like every idle signal: a waiter that has just found this queue busy
+    // holds it until it waits, so the signal cannot fall between its check and its wait.
+    notify_idle();
   }
 };
 thread_local QueueOwner t_owner;
@@ -73,11 +81,6 @@ void poke(Queue& q) {
   }
   if (hooks) hooks->wake();
   q.cv.notify_all();
-}
-
-void notify_idle() {
-  std::lock_guard lock(g_idle_mutex);
-  g_idle_cv.notify_all();
 }
 
 }  // namespace
@@ -166,7 +169,6 @@ bool get_message(Message& out) {
       std::lock_guard lock(q.mutex);
       if (!q.posted.empty() || q.wake_pending) continue;
       q.idle = true;
-      q.deadline = deadline;
     }
     notify_idle();
     // Under virtual time a deadline is reached only through vclock::advance_to(), which wakes
@@ -185,7 +187,6 @@ bool get_message(Message& out) {
     }
     std::lock_guard lock(q.mutex);
     q.idle = false;
-    q.deadline = -1;
   }
 }
 

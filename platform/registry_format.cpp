@@ -78,12 +78,7 @@ bool read_quoted(std::string_view s, std::size_t& pos, std::string& out, std::st
 }
 
 std::vector<std::uint8_t> utf16le_with_terminator(std::u16string_view text) {
-  std::vector<std::uint8_t> out;
-  out.reserve(text.size() * 2 + 2);
-  for (char16_t c : text) {
-    out.push_back(static_cast<std::uint8_t>(c & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(c >> 8));
-  }
+  std::vector<std::uint8_t> out = utf16le_bytes(text);
   out.push_back(0);
   out.push_back(0);
   return out;
@@ -373,8 +368,9 @@ ParseResult parse_file(std::string_view bytes, Root root) {
     const int first_line = ++line_no;
     std::string_view line = trim(raw);
     std::string joined;
-    // A hex list goes on over the following lines while a line ends with "\".
-    if (!line.empty() && line.back() == '\\' && line[0] != '[') {
+    // A hex list goes on over the following lines while a line ends with "\". A comment or a
+    // key line never goes on.
+    if (!line.empty() && line.back() == '\\' && line[0] != '[' && line[0] != ';') {
       joined.assign(line.substr(0, line.size() - 1));
       bool closed = false;
       while (pos < bytes.size()) {

@@ -92,4 +92,14 @@ std::string utf16_to_utf8(std::u16string_view text) {
   return out;
 }
 
+std::vector<std::uint8_t> utf16le_bytes(std::u16string_view text) {
+  std::vector<std::uint8_t> out;
+  out.reserve(text.size() * 2);
+  for (char16_t c : text) {
+    out.push_back(static_cast<std::uint8_t>(c & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(c >> 8));
+  }
+  return out;
+}
+
 }  // namespace platform

@@ -5,8 +5,10 @@
 // single-byte text written by older tools still reads.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -14,5 +16,9 @@ std::u16string utf8_to_utf16(std::string_view text);
 
 // A lone surrogate, which UTF-8 cannot carry, becomes U+FFFD.
 std::string utf16_to_utf8(std::u16string_view text);
+
+// The UTF-16 little-endian bytes of `text`, 2 per unit, without a terminator: how text is stored
+// in the log, the registry and the instance protocol.
+std::vector<std::uint8_t> utf16le_bytes(std::u16string_view text);
 
 }  // namespace platform

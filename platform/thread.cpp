@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -45,13 +47,17 @@ struct StartBlock {
   void (*entry)(void*);
   void* arg;
   ThreadId id;
+  std::promise<void> registered;
 };
 
 void* trampoline(void* p) {
-  StartBlock block = *static_cast<StartBlock*>(p);
-  delete static_cast<StartBlock*>(p);
-  register_self(block.id);
-  block.entry(block.arg);
+  std::unique_ptr<StartBlock> block(static_cast<StartBlock*>(p));
+  register_self(block->id);
+  void (*entry)(void*) = block->entry;
+  void* arg = block->arg;
+  block->registered.set_value();
+  block.reset();
+  entry(arg);
   unregister_self();
   return nullptr;
 }
@@ -64,7 +70,8 @@ ThreadId current_thread_id() {
 }
 
 bool create_thread(void (*entry)(void*), void* arg, NativeThread& out, ThreadId& id) {
-  auto* block = new StartBlock{entry, arg, g_next_id.fetch_add(1)};
+  auto* block = new StartBlock{entry, arg, g_next_id.fetch_add(1), {}};
+  std::future<void> registered = block->registered.get_future();
   // Stored before the thread exists, so its body may read the id at once.
   id = block->id;
   pthread_t handle;
@@ -73,6 +80,8 @@ bool create_thread(void (*entry)(void*), void* arg, NativeThread& out, ThreadId&
     id = 0;
     return false;
   }
+  // Known to the registry before we return, so the creator may set its priority at once.
+  registered.wait();
   static_assert(sizeof(pthread_t) <= sizeof(out.handle));
   out.handle = static_cast<std::uint64_t>(handle);
   return true;
@@ -81,6 +90,12 @@ bool create_thread(void (*entry)(void*), void* arg, NativeThread& out, ThreadId&
 void join_thread(NativeThread& t) {
   if (t.handle == 0) return;
   pthread_join(static_cast<pthread_t>(t.handle), nullptr);
+  t.handle = 0;
+}
+
+void detach_thread(NativeThread& t) {
+  if (t.handle == 0) return;
+  pthread_detach(static_cast<pthread_t>(t.handle));
   t.handle = 0;
 }
 

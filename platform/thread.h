@@ -18,11 +18,15 @@ struct NativeThread {
 };
 
 // Starts `entry(arg)` on a new thread with the default stack size. `id` is written before the
-// thread starts (the body may read it); `out` after. Returns false (id 0) on failure.
+// thread starts (the body may read it); `out` after. Returns once the thread has registered, so
+// set_thread_priority works on it at once. Returns false (id 0) on failure.
 bool create_thread(void (*entry)(void*), void* arg, NativeThread& out, ThreadId& id);
 
 // Waits without limit for the thread to end and releases it; `t` is empty afterwards.
 void join_thread(NativeThread& t);
+// Lets go of a thread without waiting for it: it releases itself when it ends. `t` is empty
+// afterwards.
+void detach_thread(NativeThread& t);
 
 // Device priorities run from 1 (most urgent) to 5 (lowest), 3 being normal. They map to nice
 // values -10, -5, 0, 5, 10 of the thread. Returns false when the kernel refuses (an unprivileged

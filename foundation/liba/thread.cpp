@@ -14,9 +14,11 @@ struct ThreadImpl {
 
 Thread::Thread() : stop(false) {}
 
-// The handle is released only by join(); a thread that was never joined keeps running detached
-// from this object, which its subclass must prevent.
-Thread::~Thread() = default;
+// A thread that was never joined is let go: it keeps running without this object (which its
+// subclass must prevent) and releases itself when it ends.
+Thread::~Thread() {
+  platform::detach_thread(impl->handle);
+}
 
 bool Thread::start() {
   if (impl->handle.handle != 0) return false;

@@ -7,18 +7,15 @@
 
 #include "foundation/os/registry.h"
 #include "platform/process.h"
+#include "platform/text.h"
 
 namespace os {
 
 void write_utf16le(File& file, const char16_t* begin, const char16_t* end) {
   if (end <= begin) return;
   // One platform write per call, so a line is whole in the file even if the process ends next.
-  std::vector<unsigned char> bytes;
-  bytes.reserve(static_cast<std::size_t>(end - begin) * 2);
-  for (const char16_t* p = begin; p != end; ++p) {
-    bytes.push_back(static_cast<unsigned char>(*p & 0xFF));
-    bytes.push_back(static_cast<unsigned char>(*p >> 8));
-  }
+  const std::vector<std::uint8_t> bytes =
+      platform::utf16le_bytes(std::u16string_view(begin, static_cast<std::size_t>(end - begin)));
   std::size_t done = 0;
   while (done < bytes.size()) {
     const std::int32_t n =

@@ -4,6 +4,7 @@
 
 #include "foundation/os/log.h"
 #include "platform/registry.h"
+#include "platform/text.h"
 
 namespace os {
 namespace {
@@ -93,12 +94,7 @@ bool write_string(const std::u16string& key, const std::u16string& name,
   get_log() << u"xxxxx 1\n";
   bool ok = false;
   if (opened) {
-    std::vector<std::uint8_t> data;
-    data.reserve((text.size() + 1) * 2);
-    for (char16_t c : text) {
-      data.push_back(static_cast<std::uint8_t>(c & 0xFF));
-      data.push_back(static_cast<std::uint8_t>(c >> 8));
-    }
+    std::vector<std::uint8_t> data = platform::utf16le_bytes(text);
     data.push_back(0);
     data.push_back(0);
     ok = handle.set(name, reg::type::string, std::move(data));

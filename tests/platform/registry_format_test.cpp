@@ -67,6 +67,19 @@ TEST(RegistryFormat, ParsesEveryKindOfLine) {
   EXPECT_EQ(metronome->find_value(u"Latin")->data, sz(u"\u00e9"));
 }
 
+TEST(RegistryFormat, ACommentEndingInABackslashDoesNotSwallowTheNextLine) {
+  const std::string text = kHeader +
+                           "[HKEY_CURRENT_USER\\Software]\n"
+                           "; skins used to live in C:\\\n"
+                           "\"Skin\"=\"x\"\n";
+  const ParseResult r = parse_file(text, Root::current_user);
+  EXPECT_EQ(r.error_line, 0) << r.error;
+  const Key* software = at(r.root, {u"Software"});
+  ASSERT_NE(software, nullptr);
+  ASSERT_NE(software->find_value(u"Skin"), nullptr);
+  EXPECT_EQ(software->find_value(u"Skin")->data, sz(u"x"));
+}
+
 TEST(RegistryFormat, AnEmptyFileIsAnEmptyRoot) {
   for (const std::string text : {"", "\n\n", "\xEF\xBB\xBF", "REGEDIT4\n"}) {
     const ParseResult r = parse_file(text, Root::users);

@@ -38,5 +38,10 @@ TEST(Text, Utf16ToUtf8) {
   for (const Case& c : cases) EXPECT_EQ(utf16_to_utf8(c.utf16), c.utf8) << c.what;
 }
 
+TEST(Text, Utf16leBytes) {
+  EXPECT_TRUE(utf16le_bytes(u"").empty());
+  EXPECT_EQ(utf16le_bytes(u"a\u20ac"), (std::vector<std::uint8_t>{0x61, 0x00, 0xAC, 0x20}));
+}
+
 }  // namespace
 }  // namespace platform

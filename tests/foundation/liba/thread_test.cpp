@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "foundation/liba/mutex.h"
@@ -93,6 +96,46 @@ TEST(Thread, SetPriorityAppliesClampedLevelToRunningThread) {
   // Raising needs privilege; when granted the most urgent priority is applied.
   if (high.accepted) EXPECT_EQ(high.applied, 1);
   else EXPECT_EQ(high.applied, 3);
+}
+
+TEST(Thread, SetPriorityFromCreatorRightAfterStart) {
+  // The creator may set the priority as soon as start() returns, before the body has run.
+  for (int i = 0; i < 50; ++i) {
+    CountingThread t;
+    t.hold = true;
+    ASSERT_TRUE(t.start());
+    EXPECT_TRUE(t.set_priority(-1)) << "attempt " << i;
+    EXPECT_EQ(platform::thread_priority(t.thread_id()), 4);
+    t.request_stop();
+    t.join();
+  }
+}
+
+// Address space of the process in KiB, from /proc/self/status.
+long vm_size_kib() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7));
+  return -1;
+}
+
+TEST(Thread, DestructorReleasesAThreadThatWasNeverJoined) {
+  // Each unreleased thread would keep its stack (megabytes) mapped until the process ends.
+  class EndsAtOnce : public Thread {
+   public:
+    void run() override { done = true; }
+    std::atomic<bool> done{false};
+  };
+  const long before = vm_size_kib();
+  ASSERT_GT(before, 0);
+  for (int i = 0; i < 64; ++i) {
+    auto t = std::make_unique<EndsAtOnce>();
+    ASSERT_TRUE(t->start());
+    while (!t->done) std::this_thread::yield();
+    t.reset();
+  }
+  // Room for the stacks the C library keeps for reuse and for the last threads still ending.
+  EXPECT_LT(vm_size_kib() - before, 128 * 1024);
 }
 
 TEST(Mutex, RecursiveLockNeedsAsManyUnlocks) {

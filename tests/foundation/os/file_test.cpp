@@ -154,6 +154,21 @@ TEST_F(FileTest, OtherReadersSeeAnOpenFile) {
   EXPECT_TRUE(w.healthy());
 }
 
+TEST_F(FileTest, AFileOpenForWritingCannotBeOpenedForWritingAgain) {
+  // Others may read an open file, not write it: a second writer, of this process or another
+  // (another copy of the program opening its log), gets "can't open file" and truncates nothing.
+  for (int mode : {1, 2, 3}) {
+    File w(upath("busy"), 1);
+    ASSERT_EQ(w.write("kept", 4), 4);
+    File other(upath("busy"), mode);
+    EXPECT_FALSE(other.healthy()) << "mode " << mode;
+    EXPECT_EQ(other.write("x", 1), 0);
+    EXPECT_EQ(read_file(path("busy")), "kept") << "mode " << mode;
+  }
+  File again(upath("busy"), 1);  // free again once the writer is closed
+  EXPECT_TRUE(again.healthy());
+}
+
 TEST_F(FileTest, PathMacrosAndBackslashesAreExpanded) {
   test_support::Sandbox sandbox;
   write_file(sandbox.dir / "app/ding.wav", "RIFF");
