@@ -952,11 +952,15 @@ bool recognize_hold_gesture(WindowHandle w, Point) {
   update_next_due();
   bool held = false;
   for (;;) {
-    bool ended = false;
-    {
+    // A quit ends the press as a release would: the program is going, and under a script the
+    // clock may never reach the deadline.
+    Message quit;
+    bool ended = peek_posted_message(quit, 0, msg::kQuit, msg::kQuit, false);
+    if (!ended) {
       std::lock_guard lock(g_input_mutex);
       for (const InputEvent& e : input_queue()) {
-        if (e.kind == InputEvent::Kind::kPointerUp || e.kind == InputEvent::Kind::kPointerDown ||
+        if (e.kind == InputEvent::Kind::kQuit || e.kind == InputEvent::Kind::kPointerUp ||
+            e.kind == InputEvent::Kind::kPointerDown ||
             (e.kind == InputEvent::Kind::kPointerMove &&
              (std::abs(e.point.x - s.press_point.x) > kStillPixels ||
               std::abs(e.point.y - s.press_point.y) > kStillPixels))) {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -435,6 +437,39 @@ TEST_F(WindowTest, HoldGestureAfterFiveHundredMillisecondsStill) {
   pump();
   clock.join();
   EXPECT_TRUE(held);
+  reset_window_system();  // before the procedures' captured locals go
+}
+
+// A script that ends, or quits, while the stylus is still down: the quit ends the wait at once
+// instead of waiting for a release or a clock that nobody will move any more.
+TEST_F(WindowTest, HoldGestureEndsWhenTheProgramIsAskedToQuit) {
+  WindowHandle w = make(kR);
+  pump();
+  int results = 0;
+  bool held = true;
+  set_window_proc(
+      w, [&](WindowHandle h, std::uint32_t id, std::uint64_t wp, std::int64_t lp) -> std::int64_t {
+        if (id == msg::kPointerDown) {
+          post_quit_message(0);  // as a script's end does while the gesture waits
+          held = recognize_hold_gesture(h, unpack_point(lp));
+          ++results;
+        }
+        return default_window_proc(h, id, wp, lp);
+      });
+  std::int64_t start = now_us();
+  std::atomic<bool> done{false};
+  // A deadline: should the gesture wait on, the clock reaches its 500 ms and it reports a hold.
+  std::thread watchdog([&] {
+    for (int i = 0; i < 500 && !done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!done) vclock::advance_to(start + 500000);
+  });
+  push_input(pointer(InputEvent::Kind::kPointerDown, 20, 50));
+  pump();
+  done = true;
+  watchdog.join();
+  ASSERT_EQ(results, 1);
+  EXPECT_FALSE(held);
   reset_window_system();  // before the procedures' captured locals go
 }
 
