@@ -295,6 +295,11 @@ bool convert_input(const InputEvent& e, Message& out) {
           shell::handle_bar_press(e.point)) {
         return true;  // as above
       }
+      if (e.kind == InputEvent::Kind::kPointerUp) {
+        // The press ends whether or not a window takes the release.
+        s.press_us = -1;
+        s.press_hold = false;
+      }
       WindowHandle target = s.capture ? s.capture : window_from_point(e.point);
       WindowRec* r = find(target);
       if (!r || !r->enabled) return false;
@@ -308,8 +313,6 @@ bool convert_input(const InputEvent& e, Message& out) {
         return true;
       }
       if (e.kind == InputEvent::Kind::kPointerUp) {
-        s.press_us = -1;
-        s.press_hold = false;
         out.id = msg::kPointerUp;
         return true;
       }

@@ -335,6 +335,24 @@ TEST_F(WindowTest, DisabledWindowGetsNoInput) {
   EXPECT_THAT(ids(w), ElementsAre(msg::kEnable, msg::kKeyDown, msg::kChar));
 }
 
+// A release that no window takes (a modal box disabled the pressed one) still ends the press:
+// later moves do not report the stylus as down.
+TEST_F(WindowTest, ReleaseOverADisabledWindowStillEndsThePress) {
+  WindowHandle w = make(kR);
+  pump();
+  push_input(pointer(InputEvent::Kind::kPointerDown, 10, 40));
+  pump();
+  enable_window(w, false);
+  push_input(pointer(InputEvent::Kind::kPointerUp, 10, 40));
+  pump();
+  enable_window(w, true);
+  log.clear();
+  push_input(pointer(InputEvent::Kind::kPointerMove, 12, 40));
+  pump();
+  ASSERT_THAT(ids(w), ElementsAre(msg::kPointerMove));
+  EXPECT_EQ(log[0].wparam, 0u);
+}
+
 TEST_F(WindowTest, KeysTranslateToCharactersAndKeyStateFollowsInput) {
   make(kR);
   pump();
