@@ -878,6 +878,36 @@ TEST_F(PopupMenuTest, TapsChooseAndAPressOutsideCancels) {
             22u);
 }
 
+// As on the device, a soft key pressed while a pop-up menu is open closes the menu and does
+// nothing else: no command, no second menu.
+TEST_F(PopupMenuTest, ASoftKeyWhileTheMenuIsOpenClosesIt) {
+  using K = InputEvent::Kind;
+  WindowHandle owner = make(kR);
+  shell::set_soft_keys(owner, shell::SoftKeys{u"Play", u"Menu", 31, 32});
+  pump();
+  std::uint64_t chosen = 99;
+  std::vector<std::uint64_t> commands;
+  auto menu = items();
+  set_window_proc(
+      owner,
+      [&](WindowHandle h, std::uint32_t id, std::uint64_t wp, std::int64_t lp) -> std::int64_t {
+        if (id == msg::kUser) {
+          push_input(keyev(K::kKeyDown, key::kSoft2));
+          push_input(keyev(K::kKeyUp, key::kSoft2));
+          push_input(keyev(K::kKeyDown, key::kEscape));  // ends the menu should the key not
+          chosen = shell::track_popup_menu(h, menu, Point{10, 100}, shell::MenuCorner::kTopLeft);
+        }
+        if (id == msg::kCommand) commands.push_back(wp);
+        return default_window_proc(h, id, wp, lp);
+      });
+  post_message(owner, msg::kUser);
+  pump();
+  EXPECT_EQ(chosen, 0u);
+  EXPECT_TRUE(commands.empty());
+  EXPECT_EQ(find_window(shell::kPopupMenuClass), 0u);
+  reset_window_system();  // before the procedures' captured locals go
+}
+
 TEST_F(PopupMenuTest, AChooserStandsInForTheMenu) {
   shell::set_menu_chooser([](const std::vector<shell::MenuItem>& v) { return v[3].command; });
   EXPECT_EQ(shell::track_popup_menu(0, items(), Point{}, shell::MenuCorner::kBottomLeft), 13u);
