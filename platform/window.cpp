@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/host.h"
+#include "platform/host_headless.h"
 #include "platform/instance_windows.h"
 #include "platform/shell.h"
 #include "platform/window_internal.h"
@@ -61,9 +61,8 @@ class UiHooks : public QueueHooks {
   void wake() override;
 
   std::atomic<std::int64_t> next_due{-1};
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool woken = false;
+  // Waits when no host is installed.
+  HeadlessHost no_host;
 };
 
 struct State {
@@ -387,24 +386,14 @@ bool UiHooks::generate(Message& out) {
 void UiHooks::block(std::int64_t deadline_us) {
   if (Host* h = g_host.load()) {
     h->block(deadline_us);
-    return;
-  }
-  std::unique_lock lock(mutex);
-  auto ready = [&] { return woken; };
-  if (deadline_us < 0) {
-    cv.wait(lock, ready);
   } else {
-    cv.wait_for(lock, std::chrono::microseconds(std::max<std::int64_t>(0, deadline_us - now_us())),
-                ready);
+    no_host.block(deadline_us);
   }
-  woken = false;
 }
 
 void UiHooks::wake() {
   if (Host* h = g_host.load()) h->wake();
-  std::lock_guard lock(mutex);
-  woken = true;
-  cv.notify_all();
+  no_host.wake();
 }
 
 struct PostedCopy {
