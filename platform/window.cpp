@@ -267,7 +267,9 @@ bool convert_input(const InputEvent& e, Message& out) {
           shell::handle_soft_key(s.foreground, e.key, down)) {
         return true;  // the shell took it; the null message lets loops look again
       }
-      if (e.key == key::kBackspace && s.foreground && shell::back_key_reported(s.foreground)) {
+      // Only while the window itself has the keyboard: an open pop-up menu takes Back as its own.
+      if (e.key == key::kBackspace && s.foreground && (!s.focus || s.focus == s.foreground) &&
+          shell::back_key_reported(s.foreground)) {
         WindowRec* fr = find(s.foreground);
         if (!fr || !fr->enabled) return false;
         out.window = s.foreground;

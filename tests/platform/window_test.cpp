@@ -908,6 +908,35 @@ TEST_F(PopupMenuTest, ASoftKeyWhileTheMenuIsOpenClosesIt) {
   reset_window_system();  // before the procedures' captured locals go
 }
 
+// The Back key of a window that asks for it as a hot key still closes a menu open over it.
+TEST_F(PopupMenuTest, BackKeyClosesTheMenuOfAWindowThatReportsIt) {
+  using K = InputEvent::Kind;
+  WindowHandle owner = make(kR);
+  shell::set_back_key_reporting(owner, true);
+  pump();
+  std::uint64_t chosen = 99;
+  int hot_keys = 0;
+  auto menu = items();
+  set_window_proc(
+      owner,
+      [&](WindowHandle h, std::uint32_t id, std::uint64_t wp, std::int64_t lp) -> std::int64_t {
+        if (id == msg::kUser) {
+          push_input(keyev(K::kKeyDown, key::kBackspace));
+          push_input(keyev(K::kKeyUp, key::kBackspace));
+          push_input(keyev(K::kKeyDown, key::kEscape));  // ends the menu should Back not
+          chosen = shell::track_popup_menu(h, menu, Point{10, 100}, shell::MenuCorner::kTopLeft);
+        }
+        if (id == msg::kHotKey && (lp >> 16 & 1)) ++hot_keys;  // a press; the release may follow
+        return default_window_proc(h, id, wp, lp);
+      });
+  post_message(owner, msg::kUser);
+  pump();
+  EXPECT_EQ(chosen, 0u);
+  EXPECT_EQ(hot_keys, 0);
+  EXPECT_EQ(find_window(shell::kPopupMenuClass), 0u);
+  reset_window_system();  // before the procedures' captured locals go
+}
+
 TEST_F(PopupMenuTest, AChooserStandsInForTheMenu) {
   shell::set_menu_chooser([](const std::vector<shell::MenuItem>& v) { return v[3].command; });
   EXPECT_EQ(shell::track_popup_menu(0, items(), Point{}, shell::MenuCorner::kBottomLeft), 13u);
