@@ -154,21 +154,28 @@ void ScriptHost::block(std::int64_t) {
 void ScriptHost::step() {
   using Kind = ScriptCommand::Kind;
   std::int64_t now = now_us();
+  // What the other threads have to do at the new instant (wave-out buffers finishing, their
+  // messages) is done before this thread's timers of that instant run, so the order between the
+  // two is the same in every run.
+  const auto advance = [](std::int64_t t) {
+    vclock::advance_to(t);
+    wait_until_quiescent();
+  };
   if (waiting_) {
     std::int64_t next = vclock::next_due_us();
     if (next >= 0 && next <= now) {
       // Something says it is due already: let it deliver once, then go on to the end of the wait.
       if (stalled_at_ != now) {
         stalled_at_ = now;
-        vclock::advance_to(now);
+        advance(now);
         return;
       }
       next = -1;
     }
     if (next >= 0 && next < wait_end_) {
-      vclock::advance_to(next);
+      advance(next);
     } else {
-      vclock::advance_to(wait_end_);
+      advance(wait_end_);
       waiting_ = false;
     }
     return;

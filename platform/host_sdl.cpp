@@ -74,7 +74,9 @@ std::uint32_t map_key(SDL_Keycode k) {
   }
 }
 
-SDL_SystemCursor system_cursor(CursorKind k) {
+}  // namespace
+
+int sdl_system_cursor(CursorKind k) {
   switch (k) {
     case CursorKind::kWait:
       return SDL_SYSTEM_CURSOR_WAIT;
@@ -86,12 +88,24 @@ SDL_SystemCursor system_cursor(CursorKind k) {
       return SDL_SYSTEM_CURSOR_CROSSHAIR;
     case CursorKind::kNo:
       return SDL_SYSTEM_CURSOR_NO;
+    case CursorKind::kSizeNESW:
+      return SDL_SYSTEM_CURSOR_SIZENESW;
+    case CursorKind::kSizeNS:
+      return SDL_SYSTEM_CURSOR_SIZENS;
+    case CursorKind::kSizeNWSE:
+      return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case CursorKind::kSizeWE:
+      return SDL_SYSTEM_CURSOR_SIZEWE;
     case CursorKind::kSizeAll:
       return SDL_SYSTEM_CURSOR_SIZEALL;
+    case CursorKind::kAppStarting:
+      return SDL_SYSTEM_CURSOR_WAITARROW;
     default:
       return SDL_SYSTEM_CURSOR_ARROW;
   }
 }
+
+namespace {
 
 class SdlHost : public Host {
  public:
@@ -174,7 +188,7 @@ class SdlHost : public Host {
     }
     SDL_ShowCursor(SDL_ENABLE);
     SDL_Cursor*& c = cursors_[kind];
-    if (!c) c = SDL_CreateSystemCursor(system_cursor(kind));
+    if (!c) c = SDL_CreateSystemCursor(static_cast<SDL_SystemCursor>(sdl_system_cursor(kind)));
     if (c) SDL_SetCursor(c);
   }
 

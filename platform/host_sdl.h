@@ -17,4 +17,7 @@ namespace platform {
 // a window.
 std::unique_ptr<Host> make_sdl_host(int zoom, std::string& error);
 
+// The SDL system cursor (an SDL_SystemCursor value) that shows a cursor kind.
+int sdl_system_cursor(CursorKind kind);
+
 }  // namespace platform

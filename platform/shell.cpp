@@ -265,6 +265,7 @@ void draw_bars(Bitmap& screen) {
 }
 
 bool handle_soft_key(WindowHandle foreground, std::uint32_t k, bool down) {
+  if (down && close_popup_menu()) return true;
   if (!foreground || !is_enabled(foreground)) return false;
   SoftKeys unused;
   if (!soft_keys(foreground, unused)) return false;

@@ -19,7 +19,8 @@ namespace platform::shell {
 
 // A window's soft keys. Pressing one (F1/F2, or a tap on its half of the bottom bar) sends the
 // window msg::kCommand with its command, when the key has a label and is enabled. A key with a
-// pop-up opens a menu instead (see PopupMenu).
+// pop-up opens a menu instead (see PopupMenu). While a pop-up menu is open, either key closes it
+// and does nothing else.
 struct SoftKeys {
   std::u16string left;
   std::u16string right;
@@ -69,6 +70,9 @@ struct MenuItem {
 enum class MenuCorner { kTopLeft, kTopRight, kBottomLeft, kBottomRight };
 std::uint64_t track_popup_menu(WindowHandle owner, const std::vector<MenuItem>& items, Point anchor,
                                MenuCorner corner);
+// Closes the open pop-up menu, as a press outside it does (track_popup_menu returns 0). False when
+// no menu is open.
+bool close_popup_menu();
 // Tests: when set, menus are not shown; the function chooses (returns a command or 0).
 using MenuChooser = std::function<std::uint64_t(const std::vector<MenuItem>&)>;
 void set_menu_chooser(MenuChooser chooser);

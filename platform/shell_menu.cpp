@@ -259,6 +259,16 @@ std::int64_t menu_proc(WindowHandle w, std::uint32_t id, std::uint64_t wparam,
 
 }  // namespace
 
+bool close_popup_menu() {
+  // The open menu's innermost level holds the pointer capture.
+  WindowHandle w = capture_window();
+  if (!w || class_name(w) != kPopupMenuClass) return false;
+  auto* run = static_cast<Run*>(window_user_data(w));
+  if (!run) return false;
+  run->done = true;
+  return true;
+}
+
 void set_menu_chooser(MenuChooser c) {
   chooser() = std::move(c);
 }

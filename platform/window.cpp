@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/host.h"
+#include "platform/host_headless.h"
 #include "platform/instance_windows.h"
 #include "platform/shell.h"
 #include "platform/window_internal.h"
@@ -61,9 +61,8 @@ class UiHooks : public QueueHooks {
   void wake() override;
 
   std::atomic<std::int64_t> next_due{-1};
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool woken = false;
+  // Waits when no host is installed.
+  HeadlessHost no_host;
 };
 
 struct State {
@@ -268,7 +267,9 @@ bool convert_input(const InputEvent& e, Message& out) {
           shell::handle_soft_key(s.foreground, e.key, down)) {
         return true;  // the shell took it; the null message lets loops look again
       }
-      if (e.key == key::kBackspace && s.foreground && shell::back_key_reported(s.foreground)) {
+      // Only while the window itself has the keyboard: an open pop-up menu takes Back as its own.
+      if (e.key == key::kBackspace && s.foreground && (!s.focus || s.focus == s.foreground) &&
+          shell::back_key_reported(s.foreground)) {
         WindowRec* fr = find(s.foreground);
         if (!fr || !fr->enabled) return false;
         out.window = s.foreground;
@@ -295,6 +296,11 @@ bool convert_input(const InputEvent& e, Message& out) {
           shell::handle_bar_press(e.point)) {
         return true;  // as above
       }
+      if (e.kind == InputEvent::Kind::kPointerUp) {
+        // The press ends whether or not a window takes the release.
+        s.press_us = -1;
+        s.press_hold = false;
+      }
       WindowHandle target = s.capture ? s.capture : window_from_point(e.point);
       WindowRec* r = find(target);
       if (!r || !r->enabled) return false;
@@ -308,8 +314,6 @@ bool convert_input(const InputEvent& e, Message& out) {
         return true;
       }
       if (e.kind == InputEvent::Kind::kPointerUp) {
-        s.press_us = -1;
-        s.press_hold = false;
         out.id = msg::kPointerUp;
         return true;
       }
@@ -384,24 +388,14 @@ bool UiHooks::generate(Message& out) {
 void UiHooks::block(std::int64_t deadline_us) {
   if (Host* h = g_host.load()) {
     h->block(deadline_us);
-    return;
-  }
-  std::unique_lock lock(mutex);
-  auto ready = [&] { return woken; };
-  if (deadline_us < 0) {
-    cv.wait(lock, ready);
   } else {
-    cv.wait_for(lock, std::chrono::microseconds(std::max<std::int64_t>(0, deadline_us - now_us())),
-                ready);
+    no_host.block(deadline_us);
   }
-  woken = false;
 }
 
 void UiHooks::wake() {
   if (Host* h = g_host.load()) h->wake();
-  std::lock_guard lock(mutex);
-  woken = true;
-  cv.notify_all();
+  no_host.wake();
 }
 
 struct PostedCopy {
@@ -952,11 +946,15 @@ bool recognize_hold_gesture(WindowHandle w, Point) {
   update_next_due();
   bool held = false;
   for (;;) {
-    bool ended = false;
-    {
+    // A quit ends the press as a release would: the program is going, and under a script the
+    // clock may never reach the deadline.
+    Message quit;
+    bool ended = peek_posted_message(quit, 0, msg::kQuit, msg::kQuit, false);
+    if (!ended) {
       std::lock_guard lock(g_input_mutex);
       for (const InputEvent& e : input_queue()) {
-        if (e.kind == InputEvent::Kind::kPointerUp || e.kind == InputEvent::Kind::kPointerDown ||
+        if (e.kind == InputEvent::Kind::kQuit || e.kind == InputEvent::Kind::kPointerUp ||
+            e.kind == InputEvent::Kind::kPointerDown ||
             (e.kind == InputEvent::Kind::kPointerMove &&
              (std::abs(e.point.x - s.press_point.x) > kStillPixels ||
               std::abs(e.point.y - s.press_point.y) > kStillPixels))) {

@@ -190,7 +190,8 @@ WindowHandle window_from_point(Point p);
 
 // Press-and-hold recognition, called while handling a primary press at `p` (client coordinates).
 // Returns true when the press is held still for 500 ms (or the host reports the right button);
-// false when it is released or moves away first. Pumps host input meanwhile.
+// false when it is released or moves away first, or the program is asked to quit. Pumps host
+// input meanwhile.
 bool recognize_hold_gesture(WindowHandle w, Point p);
 
 // True on the UI thread (once there is one).

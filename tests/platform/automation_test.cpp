@@ -3,15 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/entry.h"
 #include "platform/messages.h"
+#include "platform/queue.h"
 #include "platform/registry.h"
 #include "platform/window.h"
 
@@ -64,6 +67,63 @@ TEST(ScriptParse, BadLinesNameTheirLine) {
     EXPECT_FALSE(parse_script(c.text, out, error)) << c.text;
     EXPECT_EQ(error.rfind(c.error_start, 0), 0u) << c.text << " -> " << error;
   }
+}
+
+// Under a script, what the other threads have to do at an instant is done before the UI
+// thread's timers of that instant run, so the order between them is the same in every run.
+TEST(ScriptHostTest, OtherThreadsFinishAnInstantBeforeTheUiTimersOfIt) {
+  vclock::enable(0);
+  std::atomic<int> ui_timers{0};
+  std::vector<int> seen;  // the UI timer count the worker saw at each of its deliveries
+  std::atomic<ThreadId> worker_id{0};
+  std::thread worker([&] {
+    ensure_message_queue();
+    worker_id = current_thread_id();
+    Message m;
+    while (get_message(m)) seen.push_back(ui_timers.load());
+  });
+  while (worker_id == 0) std::this_thread::yield();
+  // Due every 100 ms, like a wave-out buffer finishing.
+  struct Every100ms : DueSource {
+    std::atomic<std::int64_t> due{100000};
+    ThreadId to = 0;
+    std::int64_t next_due_us() override { return due; }
+    void on_time(std::int64_t now) override {
+      if (now < due) return;
+      due += 100000;
+      post_thread_message(to, Message{0, msg::kUser, 0, 0, 0});
+    }
+  } source;
+  source.to = worker_id;
+  vclock::add_source(&source);
+
+  std::vector<ScriptCommand> commands;
+  std::string error;
+  ASSERT_TRUE(parse_script("wait 1s\n", commands, error)) << error;
+  ScriptHost host(std::move(commands));
+  set_host(&host);
+  register_class(WindowClass{
+      u"Ticker",
+      [&](WindowHandle w, std::uint32_t id, std::uint64_t wp, std::int64_t lp) -> std::int64_t {
+        if (id == msg::kCreate) set_timer(w, 1, 100);
+        if (id == msg::kTimer) ++ui_timers;
+        return default_window_proc(w, id, wp, lp);
+      },
+      0, nullptr});
+  CreateParams p;
+  p.class_name = u"Ticker";
+  create_window(p);
+  Message m;
+  while (get_message(m)) dispatch_message(m);
+
+  vclock::remove_source(&source);
+  post_thread_message(worker_id, Message{0, msg::kQuit, 0, 0, 0});
+  worker.join();
+  reset_window_system();
+  vclock::disable();
+  EXPECT_EQ(ui_timers, 10);
+  ASSERT_EQ(seen.size(), 10u);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i)], i) << "delivery " << i;
 }
 
 // An application for the entry: a window whose colour steps with a 10 ms timer and with taps.

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -333,6 +335,24 @@ TEST_F(WindowTest, DisabledWindowGetsNoInput) {
   EXPECT_THAT(ids(w), ElementsAre(msg::kEnable, msg::kKeyDown, msg::kChar));
 }
 
+// A release that no window takes (a modal box disabled the pressed one) still ends the press:
+// later moves do not report the stylus as down.
+TEST_F(WindowTest, ReleaseOverADisabledWindowStillEndsThePress) {
+  WindowHandle w = make(kR);
+  pump();
+  push_input(pointer(InputEvent::Kind::kPointerDown, 10, 40));
+  pump();
+  enable_window(w, false);
+  push_input(pointer(InputEvent::Kind::kPointerUp, 10, 40));
+  pump();
+  enable_window(w, true);
+  log.clear();
+  push_input(pointer(InputEvent::Kind::kPointerMove, 12, 40));
+  pump();
+  ASSERT_THAT(ids(w), ElementsAre(msg::kPointerMove));
+  EXPECT_EQ(log[0].wparam, 0u);
+}
+
 TEST_F(WindowTest, KeysTranslateToCharactersAndKeyStateFollowsInput) {
   make(kR);
   pump();
@@ -435,6 +455,39 @@ TEST_F(WindowTest, HoldGestureAfterFiveHundredMillisecondsStill) {
   pump();
   clock.join();
   EXPECT_TRUE(held);
+  reset_window_system();  // before the procedures' captured locals go
+}
+
+// A script that ends, or quits, while the stylus is still down: the quit ends the wait at once
+// instead of waiting for a release or a clock that nobody will move any more.
+TEST_F(WindowTest, HoldGestureEndsWhenTheProgramIsAskedToQuit) {
+  WindowHandle w = make(kR);
+  pump();
+  int results = 0;
+  bool held = true;
+  set_window_proc(
+      w, [&](WindowHandle h, std::uint32_t id, std::uint64_t wp, std::int64_t lp) -> std::int64_t {
+        if (id == msg::kPointerDown) {
+          post_quit_message(0);  // as a script's end does while the gesture waits
+          held = recognize_hold_gesture(h, unpack_point(lp));
+          ++results;
+        }
+        return default_window_proc(h, id, wp, lp);
+      });
+  std::int64_t start = now_us();
+  std::atomic<bool> done{false};
+  // A deadline: should the gesture wait on, the clock reaches its 500 ms and it reports a hold.
+  std::thread watchdog([&] {
+    for (int i = 0; i < 500 && !done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!done) vclock::advance_to(start + 500000);
+  });
+  push_input(pointer(InputEvent::Kind::kPointerDown, 20, 50));
+  pump();
+  done = true;
+  watchdog.join();
+  ASSERT_EQ(results, 1);
+  EXPECT_FALSE(held);
   reset_window_system();  // before the procedures' captured locals go
 }
 
@@ -823,6 +876,65 @@ TEST_F(PopupMenuTest, TapsChooseAndAPressOutsideCancels) {
   EXPECT_EQ(run_menu({pointer(K::kPointerDown, 20, 100 + 2 + 2 * 22 + 5),
                       keyev(K::kKeyDown, key::kDown), keyev(K::kKeyDown, key::kReturn)}),
             22u);
+}
+
+// As on the device, a soft key pressed while a pop-up menu is open closes the menu and does
+// nothing else: no command, no second menu.
+TEST_F(PopupMenuTest, ASoftKeyWhileTheMenuIsOpenClosesIt) {
+  using K = InputEvent::Kind;
+  WindowHandle owner = make(kR);
+  shell::set_soft_keys(owner, shell::SoftKeys{u"Play", u"Menu", 31, 32});
+  pump();
+  std::uint64_t chosen = 99;
+  std::vector<std::uint64_t> commands;
+  auto menu = items();
+  set_window_proc(
+      owner,
+      [&](WindowHandle h, std::uint32_t id, std::uint64_t wp, std::int64_t lp) -> std::int64_t {
+        if (id == msg::kUser) {
+          push_input(keyev(K::kKeyDown, key::kSoft2));
+          push_input(keyev(K::kKeyUp, key::kSoft2));
+          push_input(keyev(K::kKeyDown, key::kEscape));  // ends the menu should the key not
+          chosen = shell::track_popup_menu(h, menu, Point{10, 100}, shell::MenuCorner::kTopLeft);
+        }
+        if (id == msg::kCommand) commands.push_back(wp);
+        return default_window_proc(h, id, wp, lp);
+      });
+  post_message(owner, msg::kUser);
+  pump();
+  EXPECT_EQ(chosen, 0u);
+  EXPECT_TRUE(commands.empty());
+  EXPECT_EQ(find_window(shell::kPopupMenuClass), 0u);
+  reset_window_system();  // before the procedures' captured locals go
+}
+
+// The Back key of a window that asks for it as a hot key still closes a menu open over it.
+TEST_F(PopupMenuTest, BackKeyClosesTheMenuOfAWindowThatReportsIt) {
+  using K = InputEvent::Kind;
+  WindowHandle owner = make(kR);
+  shell::set_back_key_reporting(owner, true);
+  pump();
+  std::uint64_t chosen = 99;
+  int hot_keys = 0;
+  auto menu = items();
+  set_window_proc(
+      owner,
+      [&](WindowHandle h, std::uint32_t id, std::uint64_t wp, std::int64_t lp) -> std::int64_t {
+        if (id == msg::kUser) {
+          push_input(keyev(K::kKeyDown, key::kBackspace));
+          push_input(keyev(K::kKeyUp, key::kBackspace));
+          push_input(keyev(K::kKeyDown, key::kEscape));  // ends the menu should Back not
+          chosen = shell::track_popup_menu(h, menu, Point{10, 100}, shell::MenuCorner::kTopLeft);
+        }
+        if (id == msg::kHotKey && (lp >> 16 & 1)) ++hot_keys;  // a press; the release may follow
+        return default_window_proc(h, id, wp, lp);
+      });
+  post_message(owner, msg::kUser);
+  pump();
+  EXPECT_EQ(chosen, 0u);
+  EXPECT_EQ(hot_keys, 0);
+  EXPECT_EQ(find_window(shell::kPopupMenuClass), 0u);
+  reset_window_system();  // before the procedures' captured locals go
 }
 
 TEST_F(PopupMenuTest, AChooserStandsInForTheMenu) {
