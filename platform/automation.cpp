@@ -146,9 +146,25 @@ void ScriptHost::block(std::int64_t) {
   };
   if (take_wake()) return;
   // Every other thread finishes its messages before anything else happens.
-  wait_until_quiescent();
+  if (!settle()) return;
   if (take_wake()) return;
   step();
+}
+
+// A thread that never finishes its messages would make the rest of the run depend on timing;
+// the run stops with a failure instead of going on.
+bool ScriptHost::settle() {
+  if (wait_until_quiescent(settle_timeout_ms_)) return true;
+  if (pc_ <= commands_.size()) {
+    std::fprintf(stderr,
+                 "script: another thread has not finished its messages after %d ms; stopping\n",
+                 settle_timeout_ms_);
+    ok_ = false;
+    waiting_ = false;
+    pc_ = commands_.size() + 1;  // no further command runs
+    post_quit_message(1);
+  }
+  return false;
 }
 
 void ScriptHost::step() {
@@ -157,9 +173,9 @@ void ScriptHost::step() {
   // What the other threads have to do at the new instant (wave-out buffers finishing, their
   // messages) is done before this thread's timers of that instant run, so the order between the
   // two is the same in every run.
-  const auto advance = [](std::int64_t t) {
+  const auto advance = [this](std::int64_t t) {
     vclock::advance_to(t);
-    wait_until_quiescent();
+    settle();
   };
   if (waiting_) {
     std::int64_t next = vclock::next_due_us();

@@ -59,12 +59,16 @@ class ScriptHost : public Host {
   void present(const Bitmap&) override {}
   bool headless() const override { return true; }
 
-  // False when a screenshot could not be written (reported on standard error).
+  // False when a screenshot could not be written or another thread never finished its messages
+  // (both reported on standard error).
   bool ok() const { return ok_; }
+  // How long (wall time) another thread may take over its messages before the run is given up.
+  void set_settle_timeout_ms(int ms) { settle_timeout_ms_ = ms; }
   bool finished() const { return pc_ >= commands_.size() && !waiting_; }
 
  private:
   void step();
+  bool settle();
 
   std::vector<ScriptCommand> commands_;
   std::size_t pc_ = 0;
@@ -72,6 +76,7 @@ class ScriptHost : public Host {
   std::int64_t wait_end_ = 0;
   std::int64_t stalled_at_ = -1;
   bool ok_ = true;
+  int settle_timeout_ms_ = 10000;
   std::mutex mutex_;
   bool woken_ = false;
 };

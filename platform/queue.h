@@ -38,8 +38,8 @@ class QueueHooks {
   // Called on the queue's thread when nothing is posted. Fill `out` and return true to deliver.
   virtual bool generate(Message& out) = 0;
   // Clock time (platform::now_us) at which generate() may next produce a message; -1 if none
-  // is known. Called from any thread, under the queue's lock: it must not wait for a lock that
-  // is held while posting a message.
+  // is known. Called from any thread, at times under the queue's lock: it must not wait for a lock
+  // that is held while posting a message.
   virtual std::int64_t next_due_us() = 0;
   // Blocks the queue's thread until wake() is called or the clock passes `deadline_us`
   // (-1: no deadline). May return early; the queue checks again.

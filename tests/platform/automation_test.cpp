@@ -126,6 +126,40 @@ TEST(ScriptHostTest, OtherThreadsFinishAnInstantBeforeTheUiTimersOfIt) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i)], i) << "delivery " << i;
 }
 
+// A thread stuck in a message fails the run instead of letting it go on with timing-dependent
+// results.
+TEST(ScriptHostTest, AThreadThatNeverFinishesItsMessageStopsTheRun) {
+  vclock::enable(0);
+  std::atomic<ThreadId> worker_id{0};
+  std::atomic<bool> release{false};
+  std::thread worker([&] {
+    ensure_message_queue();
+    worker_id = current_thread_id();
+    Message m;
+    while (get_message(m))
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  while (worker_id == 0) std::this_thread::yield();
+  post_thread_message(worker_id, Message{0, msg::kUser, 0, 0, 0});
+
+  std::vector<ScriptCommand> commands;
+  std::string error;
+  ASSERT_TRUE(parse_script("wait 1s\nwait 1s\n", commands, error)) << error;
+  ScriptHost host(std::move(commands));
+  host.set_settle_timeout_ms(100);
+  set_host(&host);
+  Message m;
+  while (get_message(m)) dispatch_message(m);
+  EXPECT_FALSE(host.ok());
+  EXPECT_EQ(m.wparam, 1u);  // the quit's exit code
+
+  release = true;
+  post_thread_message(worker_id, Message{0, msg::kQuit, 0, 0, 0});
+  worker.join();
+  reset_window_system();
+  vclock::disable();
+}
+
 // An application for the entry: a window whose colour steps with a 10 ms timer and with taps.
 int g_timer_count = 0;
 std::u16string g_command_line;
