@@ -3,8 +3,8 @@
 // same area, and one line of 20 characters.
 #include <benchmark/benchmark.h>
 
-#include "bench/ratio.h"
 #include <stdlib.h>
+#include "bench/ratio.h"
 
 #include <cstdio>
 #include <filesystem>

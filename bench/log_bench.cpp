@@ -3,10 +3,10 @@
 // get_log() to one stat() of the registry file, measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include "bench/ratio.h"
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "bench/ratio.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -32,7 +32,6 @@ void BM_GetLogSwitchOn(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(&os::get_log());
 }
 BENCHMARK(BM_GetLogSwitchOn);
-
 
 }  // namespace
 

@@ -34,8 +34,8 @@ class BestTimes : public benchmark::ConsoleReporter {
   const std::map<std::string, double>& all() const { return best_; }
 
   // Prints "label: T = R x baseline" and returns R (0 when either did not run).
-  double print_ratio(const std::string& name, const std::string& baseline,
-                     const std::string& label, double aim = 0) const {
+  double print_ratio(const std::string& name, const std::string& baseline, const std::string& label,
+                     double aim = 0) const {
     const double t = ns(name), b = ns(baseline);
     if (t <= 0 || b <= 0) return 0;
     const double r = t / b;

@@ -4,8 +4,8 @@
 // bytes.
 #include <benchmark/benchmark.h>
 
-#include "bench/ratio.h"
 #include <stdlib.h>
+#include "bench/ratio.h"
 
 #include <cstdio>
 #include <map>

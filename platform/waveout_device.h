@@ -137,7 +137,7 @@ class ClockPacedDevice : public Device, public DueSource {
   std::uint64_t anchor_frames_ = 0;
 
   bool virtual_ = false;
-  bool started_ = false;  // start() succeeded and stop() has not run
+  bool started_ = false;      // start() succeeded and stop() has not run
   std::mutex deliver_mutex_;  // one delivery at a time
   std::vector<std::uint8_t> scratch_;
   std::mutex pace_mutex_;

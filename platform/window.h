@@ -15,7 +15,8 @@
 // The UI thread's queue is extended (QueueHooks) so that, when nothing is posted, it delivers in
 // this order: host input, then a paint message for a window with an invalid area, then a due
 // window timer. Input that the shell handles itself (soft keys, bars, rotation) is delivered as
-// msg::kNull to no window, so a modal loop gets the chance to see what the shell's action did. Under virtual time the timers' due times are what the clock steps to.
+// msg::kNull to no window, so a modal loop gets the chance to see what the shell's action did.
+// Under virtual time the timers' due times are what the clock steps to.
 #pragma once
 
 #include <cstdint>

@@ -16,12 +16,20 @@ struct EventImpl {
 };
 
 Mutex::Mutex() : section(new CriticalSection) {}
-Mutex::~Mutex() { delete section; }
-void Mutex::lock() { section->mutex.lock(); }
-void Mutex::unlock() { section->mutex.unlock(); }
+Mutex::~Mutex() {
+  delete section;
+}
+void Mutex::lock() {
+  section->mutex.lock();
+}
+void Mutex::unlock() {
+  section->mutex.unlock();
+}
 
 Event::Event() : impl(new EventImpl) {}
-Event::~Event() { delete impl; }
+Event::~Event() {
+  delete impl;
+}
 
 void Event::wait() {
   std::unique_lock lock(impl->mutex);

@@ -31,9 +31,13 @@ void Thread::routine(void* self) {
   static_cast<Thread*>(self)->run();
 }
 
-void Thread::request_stop() { stop.store(true); }
+void Thread::request_stop() {
+  stop.store(true);
+}
 
-bool Thread::stop_requested() const { return stop.load(); }
+bool Thread::stop_requested() const {
+  return stop.load();
+}
 
 void Thread::join() {
   if (impl->handle.handle == 0) return;
@@ -41,12 +45,16 @@ void Thread::join() {
   impl->thread_id = 0;
 }
 
-int Thread::platform_priority(int level) { return 3 - std::clamp(level, -2, 2); }
+int Thread::platform_priority(int level) {
+  return 3 - std::clamp(level, -2, 2);
+}
 
 bool Thread::set_priority(int level) {
   return platform::set_thread_priority(impl->thread_id, platform_priority(level));
 }
 
-std::uint32_t Thread::thread_id() const { return impl->thread_id; }
+std::uint32_t Thread::thread_id() const {
+  return impl->thread_id;
+}
 
 }  // namespace liba

@@ -36,7 +36,7 @@ TEST(Thread, StartRunsBodyAndJoinReleases) {
   t.join();
   EXPECT_EQ(t.runs.load(), 1);
   EXPECT_EQ(t.thread_id(), 0u);
-  t.join();  // a second join does nothing
+  t.join();                // a second join does nothing
   ASSERT_TRUE(t.start());  // joined: may start again
   t.join();
   EXPECT_EQ(t.runs.load(), 2);
@@ -94,8 +94,10 @@ TEST(Thread, SetPriorityAppliesClampedLevelToRunningThread) {
   ASSERT_TRUE(high.start());
   high.join();
   // Raising needs privilege; when granted the most urgent priority is applied.
-  if (high.accepted) EXPECT_EQ(high.applied, 1);
-  else EXPECT_EQ(high.applied, 3);
+  if (high.accepted)
+    EXPECT_EQ(high.applied, 1);
+  else
+    EXPECT_EQ(high.applied, 3);
 }
 
 TEST(Thread, SetPriorityFromCreatorRightAfterStart) {
