@@ -8,8 +8,8 @@
 #include "foundation/liba/mutex.h"
 #include "foundation/liba/thread.h"
 #include "foundation/os/log.h"
-#include "platform/queue.h"
-#include "platform/waveout.h"
+#include "platform/audio/waveout.h"
+#include "platform/core/queue.h"
 
 namespace audio {
 namespace {

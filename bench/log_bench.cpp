@@ -15,8 +15,8 @@
 
 #include "foundation/os/log.h"
 #include "foundation/os/registry.h"
-#include "platform/folders.h"
-#include "platform/registry.h"
+#include "platform/storage/folders.h"
+#include "platform/storage/registry.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "metronome/beat_engine.h"
 #include "metronome/click.h"
 #include "metronome/patterns.h"
-#include "platform/clock.h"
-#include "platform/queue.h"
-#include "platform/thread.h"
-#include "platform/waveout.h"
+#include "platform/audio/waveout.h"
+#include "platform/core/clock.h"
+#include "platform/core/queue.h"
+#include "platform/core/thread.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "metronome/demo_gallery.h"
-#include "platform/device.h"
-#include "platform/messages.h"
+#include "platform/core/text.h"
 #include "platform/raster/dc_basic.h"
-#include "platform/shell.h"
-#include "platform/text.h"
-#include "platform/window.h"
+#include "platform/ui/device.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/shell.h"
+#include "platform/ui/window.h"
 #include "skin/device.h"
 
 namespace {

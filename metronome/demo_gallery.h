@@ -3,8 +3,8 @@
 // a person can look at what the canvas draws. Its bitmaps are "%app_path%/gallery/*.bmp".
 #pragma once
 
-#include "platform/geometry.h"
 #include "platform/raster/dc.h"
+#include "platform/raster/geometry.h"
 
 // Draws the gallery into `area` of the surface (UI thread).
 void draw_gallery(platform::DrawContext& dc, const platform::Rect& area);

@@ -1,6 +1,6 @@
 // The metronome's executable: the platform takes its options, then runs the application.
 #include "metronome/demo.h"
-#include "platform/entry.h"
+#include "platform/hosts/entry.h"
 
 int main(int argc, char** argv) {
   return platform::run_program(argc, argv, demo_main);

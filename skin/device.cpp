@@ -1,7 +1,7 @@
 #include "skin/device.h"
 
 #include "foundation/os/log.h"
-#include "platform/device.h"
+#include "platform/ui/device.h"
 
 namespace zazaviz {
 namespace {

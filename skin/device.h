@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/geometry.h"
+#include "platform/raster/geometry.h"
 
 namespace zazaviz {
 

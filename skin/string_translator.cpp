@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "foundation/os/file.h"
-#include "platform/text.h"
+#include "platform/core/text.h"
 #include "skin/skin_file.h"
 
 namespace zazaviz {

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/raster/cursor.h"
+#include "platform/ui/cursor.h"
 
 namespace zazaviz {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/com.h"
-#include "platform/thread.h"
+#include "platform/core/com.h"
+#include "platform/core/thread.h"
 
 namespace liba {
 

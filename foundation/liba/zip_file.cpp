@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/text.h"
+#include "platform/core/text.h"
 
 namespace liba {
 namespace {

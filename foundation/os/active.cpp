@@ -10,8 +10,8 @@
 #include "foundation/liba/timer_impl.h"
 #include "foundation/os/application.h"
 #include "foundation/os/log.h"
-#include "platform/clock.h"
-#include "platform/window.h"
+#include "platform/core/clock.h"
+#include "platform/ui/window.h"
 
 CActive::~CActive() {
   if (active) os::fatal_error(u"CActive::~CActive()", u"Active object is already active");

@@ -12,7 +12,7 @@
 
 #include "foundation/liba/nocopy.h"
 #include "foundation/liba/timer.h"
-#include "platform/queue.h"
+#include "platform/core/queue.h"
 
 class CActiveScheduler;
 

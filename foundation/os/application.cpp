@@ -1,10 +1,10 @@
 #include "foundation/os/application.h"
 
 #include "foundation/os/log.h"
-#include "platform/clock.h"
-#include "platform/instance_socket.h"
-#include "platform/shell.h"
-#include "platform/window.h"
+#include "platform/core/clock.h"
+#include "platform/instance/instance_socket.h"
+#include "platform/ui/shell.h"
+#include "platform/ui/window.h"
 
 namespace os {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "foundation/liba/nocopy.h"
 #include "foundation/os/active.h"
-#include "platform/com.h"
-#include "platform/named_mutex.h"
+#include "platform/core/com.h"
+#include "platform/instance/named_mutex.h"
 
 namespace os {
 

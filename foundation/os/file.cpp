@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "foundation/os/path.h"
-#include "platform/file.h"
-#include "platform/text.h"
+#include "platform/core/text.h"
+#include "platform/storage/file.h"
 
 namespace os {
 

@@ -1,8 +1,8 @@
 #include "foundation/os/finder.h"
 
 #include "foundation/os/path.h"
-#include "platform/file.h"
-#include "platform/text.h"
+#include "platform/core/text.h"
+#include "platform/storage/file.h"
 
 namespace os {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "foundation/os/registry.h"
-#include "platform/process.h"
-#include "platform/text.h"
+#include "platform/core/process.h"
+#include "platform/core/text.h"
 
 namespace os {
 

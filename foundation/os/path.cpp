@@ -1,8 +1,8 @@
 #include "foundation/os/path.h"
 
-#include "platform/file.h"
-#include "platform/folders.h"
-#include "platform/text.h"
+#include "platform/core/text.h"
+#include "platform/storage/file.h"
+#include "platform/storage/folders.h"
 
 namespace os {
 namespace {

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "foundation/os/log.h"
-#include "platform/registry.h"
-#include "platform/text.h"
+#include "platform/core/text.h"
+#include "platform/storage/registry.h"
 
 namespace os {
 namespace {

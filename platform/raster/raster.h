@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "platform/geometry.h"
 #include "platform/raster/bitmap.h"
+#include "platform/raster/geometry.h"
 
 namespace platform {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/liba/mutex.h"
-#include "platform/queue.h"
-#include "platform/waveout_fake.h"
+#include "platform/audio/waveout_fake.h"
+#include "platform/core/queue.h"
 
 namespace audio {
 namespace {

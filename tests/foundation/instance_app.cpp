@@ -7,8 +7,8 @@
 #include <string>
 
 #include "foundation/os/application.h"
-#include "platform/text.h"
-#include "platform/window.h"
+#include "platform/core/text.h"
+#include "platform/ui/window.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/device.h"
+#include <string>
+
+#include "platform/ui/device.h"
 
 namespace zazaviz {
 namespace {
@@ -42,7 +44,12 @@ INSTANTIATE_TEST_SUITE_P(Devices, WorkArea,
                                            WorkAreaCase{true, 480, 640, {0, 54}, {480, 532}},
                                            WorkAreaCase{false, 240, 320, {0, 26}, {240, 268}},
                                            WorkAreaCase{false, 480, 640, {0, 52}, {480, 536}},
-                                           WorkAreaCase{false, 640, 480, {0, 52}, {640, 376}}));
+                                           WorkAreaCase{false, 640, 480, {0, 52}, {640, 376}}),
+                         [](const auto& p) {
+                           // Named by the case, not by the struct's bytes (padding included).
+                           return std::string(p.param.smartphone ? "phone_" : "pocket_") +
+                                  std::to_string(p.param.w) + "x" + std::to_string(p.param.h);
+                         });
 
 TEST(WorkArea, ShownInputPanelLimitsThePocketComputerOnly) {
   WorkAreaFacts f;

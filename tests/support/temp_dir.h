@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/folders.h"
-#include "platform/registry.h"
+#include "platform/storage/folders.h"
+#include "platform/storage/registry.h"
 
 namespace test_support {
 

@@ -18,10 +18,10 @@
 #include "metronome/beat_engine.h"
 #include "metronome/click.h"
 #include "metronome/patterns.h"
-#include "platform/clock.h"
-#include "platform/queue.h"
-#include "platform/waveout.h"
-#include "platform/waveout_fake.h"
+#include "platform/audio/waveout.h"
+#include "platform/audio/waveout_fake.h"
+#include "platform/core/clock.h"
+#include "platform/core/queue.h"
 
 #include <atomic>
 #include <chrono>

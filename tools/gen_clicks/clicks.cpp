@@ -5,7 +5,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "platform/wav_writer.h"
+#include "platform/audio/wav_writer.h"
 
 namespace clicks {
 namespace {

@@ -23,9 +23,9 @@
 #include "metronome/click.h"
 #include "metronome/patterns.h"
 #include "metronome/tempo_table.h"
-#include "platform/text.h"
-#include "platform/wav_writer.h"
-#include "platform/waveout.h"
+#include "platform/audio/wav_writer.h"
+#include "platform/audio/waveout.h"
+#include "platform/core/text.h"
 #include "tools/gen_clicks/clicks.h"
 
 namespace {

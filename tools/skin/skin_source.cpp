@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/text.h"
+#include "platform/core/text.h"
 
 namespace skintool {
 

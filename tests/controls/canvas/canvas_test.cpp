@@ -5,7 +5,7 @@
 #include "controls/canvas/cursor.h"
 #include "controls/canvas/hdc_selector.h"
 #include "controls/canvas/keywords.h"
-#include "platform/process.h"
+#include "platform/core/process.h"
 #include "tests/controls/canvas/canvas_fixture.h"
 
 namespace zazaviz {

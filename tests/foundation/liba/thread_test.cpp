@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "foundation/liba/mutex.h"
-#include "platform/thread.h"
+#include "platform/core/thread.h"
 
 namespace liba {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundation/liba/timer.h"
-#include "platform/process.h"
-#include "platform/thread.h"
+#include "platform/core/process.h"
+#include "platform/core/thread.h"
 #include "tests/foundation/os/ui_fixture.h"
 
 namespace {

@@ -7,12 +7,12 @@
 
 #include "foundation/os/log.h"
 #include "foundation/os/registry.h"
-#include "platform/folders.h"
-#include "platform/instance_socket.h"
-#include "platform/named_mutex.h"
-#include "platform/process.h"
-#include "platform/shell.h"
-#include "platform/window.h"
+#include "platform/core/process.h"
+#include "platform/instance/instance_socket.h"
+#include "platform/instance/named_mutex.h"
+#include "platform/storage/folders.h"
+#include "platform/ui/shell.h"
+#include "platform/ui/window.h"
 #include "tests/foundation/os/ui_fixture.h"
 
 namespace os {

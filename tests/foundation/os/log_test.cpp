@@ -5,7 +5,7 @@
 #include <string>
 
 #include "foundation/os/registry.h"
-#include "platform/process.h"
+#include "platform/core/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace os {

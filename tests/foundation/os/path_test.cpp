@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/folders.h"
+#include "platform/storage/folders.h"
 #include "tests/support/temp_dir.h"
 
 namespace os {

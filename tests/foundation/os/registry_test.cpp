@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/registry.h"
+#include "platform/storage/registry.h"
 #include "tests/support/temp_dir.h"
 
 namespace os {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform/runtime_dir_fixture.h"
+#include "tests/platform/instance/runtime_dir_fixture.h"
 
 extern char** environ;
 

@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "foundation/os/application.h"
-#include "platform/clock.h"
-#include "platform/registry.h"
-#include "platform/window.h"
-#include "tests/platform/runtime_dir_fixture.h"
+#include "platform/core/clock.h"
+#include "platform/storage/registry.h"
+#include "platform/ui/window.h"
+#include "tests/platform/instance/runtime_dir_fixture.h"
 
 namespace os::testing {
 

@@ -1,0 +1,169 @@
+// Inside the wave-out device: the part every backend shares (the ordered buffer queue, pause,
+// level, position, notifications) and the clock pacing of the silent and capture backends.
+// Not for users outside platform/.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/waveout.h"
+#include "platform/core/clock.h"
+
+namespace platform::waveout {
+
+// One open device. The backend subclass decides how fast buffers are consumed: it calls
+// render() from its playing thread (the SDL callback, a pacing thread, the clock's delivery, a
+// test), and render() returns finished buffers to the writer.
+class Device {
+ public:
+  Device(const WaveFormat& format, ThreadId notify, std::uintptr_t instance);
+  virtual ~Device();
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+
+  // Backend hooks. start() and stop() are called without the device lock. After stop() returns,
+  // render() is not called any more.
+  virtual bool start() = 0;
+  virtual void stop() = 0;
+  // Under the lock: may refuse a buffer (the fake injects that fault).
+  virtual bool accept_locked(const WaveHeader&) { return true; }
+  // Under the lock: the device goes from not consuming to consuming (a write to an empty queue,
+  // a restart with buffers queued).
+  virtual void resume_locked() {}
+  // Under the lock: a request arrived (`value`: the write's length or the level; `queued`: the
+  // buffers queued at that moment). The fake records them.
+  enum class Op { write, pause, restart, reset, close, set_volume };
+  virtual void noted_locked(Op, std::uint32_t /*value*/, std::size_t /*queued*/) {}
+  // Without the lock: something the playing thread waits for changed.
+  virtual void changed() {}
+  // Without the lock: about to pause; the clock-paced backends play up to now first.
+  virtual void before_pause() {}
+
+  WaveResult prepare(WaveHeader* h);
+  WaveResult unprepare(WaveHeader* h);
+  WaveResult write(WaveHeader* h);
+  WaveResult pause();
+  WaveResult restart();
+  WaveResult reset();
+  void set_volume(std::uint32_t level);
+  std::uint32_t volume() const;
+  std::uint64_t position() const;
+
+  // After stop(): returns every queued buffer and posts kWaveOutClosed.
+  void finish_close();
+
+  void set_handle(WaveOutHandle h);
+  WaveOutHandle handle() const;
+  void post_opened();
+
+  // Consumes up to `frames` frames, writing them with the level applied to `out` (which has room
+  // for that many frames). Finished buffers (also empty ones) are reported on the way. Returns
+  // the frames written; a paused device writes none.
+  // `finished`, when given, is increased by the number of buffers returned.
+  std::size_t render(std::uint8_t* out, std::size_t frames, std::size_t* finished = nullptr);
+
+  const WaveFormat& format() const { return format_; }
+  std::size_t queued() const;
+  std::uint64_t front_frames() const;  // frames left in the first queued buffer
+  bool paused() const;
+
+ protected:
+  // Frames still to play in the queued buffers, the first buffer's alone in `front`.
+  std::uint64_t queued_frames_locked(std::uint64_t* front) const;
+  void return_all_locked();
+  bool has_queued_locked() const { return !queue_.empty(); }
+
+  mutable std::mutex mutex_;
+  bool paused_ = false;
+  std::uint64_t position_ = 0;
+
+ private:
+  struct Entry {
+    WaveHeader* header;
+    std::uint32_t offset;  // bytes already played
+    std::uint32_t usable;  // whole-frame bytes
+  };
+  void complete_front_locked();
+  void post(std::uint32_t id, std::int64_t lparam);
+
+  const WaveFormat format_;
+  const ThreadId notify_;
+  const std::uintptr_t instance_;
+  WaveOutHandle handle_ = 0;
+  std::deque<Entry> queue_;
+  std::uint32_t level_ = 0xFFFFFFFFu;
+};
+
+// Applies a level to interleaved PCM frames (8-bit unsigned or 16-bit signed little-endian).
+void apply_level(std::uint8_t* dst, const std::uint8_t* src, std::size_t frames,
+                 const WaveFormat& f, std::uint32_t level);
+
+// Consumes buffers at the format's rate on the platform clock. Under virtual time it is a
+// DueSource (each buffer's end is due); otherwise a pacing thread sleeps until each end.
+class ClockPacedDevice : public Device, public DueSource {
+ public:
+  using Device::Device;
+  ~ClockPacedDevice() override;
+
+  bool start() override;
+  void stop() override;
+  void resume_locked() override;
+  void changed() override;
+  void before_pause() override;
+
+  std::int64_t next_due_us() override;
+  void on_time(std::int64_t now) override;
+
+ protected:
+  // What was played, in order, level applied. Called on the pacing side, never concurrently.
+  virtual void played(const std::uint8_t* bytes, std::size_t n) = 0;
+  // Extra work for start (opening a capture file); false fails the open.
+  virtual bool open_sink() { return true; }
+  virtual void close_sink() {}
+
+ private:
+  void deliver(std::int64_t now);
+  void pace();
+  void stop_pacing();
+
+  // Under the device lock.
+  std::int64_t anchor_us_ = 0;
+  std::uint64_t anchor_frames_ = 0;
+
+  bool virtual_ = false;
+  bool started_ = false;      // start() succeeded and stop() has not run
+  std::mutex deliver_mutex_;  // one delivery at a time
+  std::vector<std::uint8_t> scratch_;
+  std::mutex pace_mutex_;
+  std::condition_variable pace_cv_;
+  bool kicked_ = false;
+  bool quit_ = false;
+  std::thread pacer_;
+};
+
+// Backend factories (one file each).
+std::unique_ptr<Device> make_sdl_device(const WaveFormat& f, ThreadId notify,
+                                        std::uintptr_t instance);
+std::unique_ptr<Device> make_null_device(const WaveFormat& f, ThreadId notify,
+                                         std::uintptr_t instance);
+std::unique_ptr<Device> make_wav_device(const std::string& path, const WaveFormat& f,
+                                        ThreadId notify, std::uintptr_t instance);
+// Closes and forgets the capture files of a path, so the next open starts them anew.
+void forget_captures(const std::string& path);
+
+// The fake's hook: when installed, every open goes to it.
+class FakeFactory {
+ public:
+  virtual ~FakeFactory() = default;
+  virtual std::unique_ptr<Device> make(const WaveFormat& f, ThreadId notify,
+                                       std::uintptr_t instance) = 0;
+};
+void install_fake(FakeFactory* f);  // nullptr removes
+
+}  // namespace platform::waveout

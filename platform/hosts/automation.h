@@ -1,0 +1,84 @@
+// Automation scripts: a text file of commands, one a line, "#" starts a comment.
+//
+//   wait 500ms | wait 2s          let virtual time pass
+//   key down|up|press NAME        LEFT RIGHT UP DOWN RETURN ESCAPE TAB BACK SPACE 0-9 A-Z
+//                                 SOFT1 SOFT2 F3 F4 (any case)
+//   tap X Y | down X Y | move X Y | up X Y | hold X Y   stylus, screen coordinates
+//   rotate | screenshot PATH.png | quit
+//
+// Under a script time is virtual: it advances only through wait, step by step to each next due
+// event (window timers, wave-out buffers, the end of the wait), and before each step every other
+// thread with a queue finishes its messages. The script runs on the UI thread, as its host:
+// whenever the program's queue has nothing to do, the next command runs.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/raster/geometry.h"
+#include "platform/ui/host.h"
+
+namespace platform {
+
+struct ScriptCommand {
+  enum class Kind {
+    kWait,
+    kKeyDown,
+    kKeyUp,
+    kKeyPress,
+    kTap,
+    kDown,
+    kMove,
+    kUp,
+    kHold,
+    kRotate,
+    kScreenshot,
+    kQuit
+  };
+  Kind kind = Kind::kQuit;
+  std::int64_t wait_us = 0;
+  std::uint32_t key = 0;
+  Point point;
+  std::string path;
+  int line = 0;
+};
+
+// Parses a whole script. On a bad line returns false with `error` = "line N: what is wrong".
+bool parse_script(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
+// The device key for a script key name; 0 for none.
+std::uint32_t script_key(const std::string& name);
+
+class ScriptHost : public Host {
+ public:
+  explicit ScriptHost(std::vector<ScriptCommand> commands);
+
+  void block(std::int64_t deadline_us) override;
+  void wake() override;
+  void present(const Bitmap&) override {}
+  bool headless() const override { return true; }
+
+  // False when a screenshot could not be written or another thread never finished its messages
+  // (both reported on standard error).
+  bool ok() const { return ok_; }
+  // How long (wall time) another thread may take over its messages before the run is given up.
+  void set_settle_timeout_ms(int ms) { settle_timeout_ms_ = ms; }
+  bool finished() const { return pc_ >= commands_.size() && !waiting_; }
+
+ private:
+  void step();
+  bool settle();
+
+  std::vector<ScriptCommand> commands_;
+  std::size_t pc_ = 0;
+  bool waiting_ = false;
+  std::int64_t wait_end_ = 0;
+  std::int64_t stalled_at_ = -1;
+  bool ok_ = true;
+  int settle_timeout_ms_ = 10000;
+  std::mutex mutex_;
+  bool woken_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,185 @@
+#include "platform/hosts/entry.h"
+
+// GCC sees null dereferences inside CLI11's inlined string handling that cannot happen.
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/audio/waveout.h"
+#include "platform/core/clock.h"
+#include "platform/core/process.h"
+#include "platform/core/text.h"
+#include "platform/hosts/automation.h"
+#include "platform/hosts/host_sdl.h"
+#include "platform/storage/registry.h"
+#include "platform/ui/host_headless.h"
+#include "platform/ui/shell.h"
+#include "platform/ui/window.h"
+
+namespace platform {
+namespace {
+
+ProgramOptions g_options;
+const char kModuleToken = 0;
+
+const char* kVersion = "metronome 0.1.0";
+
+bool parse_screen(const std::string& s, int& w, int& h) {
+  auto x = s.find('x');
+  if (x == std::string::npos) return false;
+  auto number = [](const std::string& t, int& out) {
+    if (t.empty() || t.size() > 4) return false;
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+    return ec == std::errc() && p == t.data() + t.size();
+  };
+  return number(s.substr(0, x), w) && number(s.substr(x + 1), h) && w >= 16 && h >= 16 &&
+         w <= 4096 && h <= 4096;
+}
+
+// The rest of the command line as one text: arguments with spaces are quoted.
+std::u16string join(const std::vector<std::string>& args) {
+  std::string out;
+  for (const std::string& a : args) {
+    if (!out.empty()) out += ' ';
+    out += a.find(' ') == std::string::npos ? a : "\"" + a + "\"";
+  }
+  return utf8_to_utf16(out);
+}
+
+}  // namespace
+
+const ProgramOptions& program_options() {
+  return g_options;
+}
+const void* module_instance() {
+  return &kModuleToken;
+}
+
+int run_program(int argc, char** argv, ApplicationEntry app) {
+  CLI::App cli("Metronome on the emulated handheld device.", "metronome");
+  ProgramOptions o;
+  std::string device = "pocket", screen = "240x320";
+  std::vector<std::string> rest;
+  bool version = false;
+  cli.add_option("--device", device, "device kind: pocket (touch screen) or smartphone (keypad)")
+      ->check(CLI::IsMember({"pocket", "smartphone"}))
+      ->capture_default_str();
+  cli.add_option("--screen", screen, "screen size in pixels, WxH (16 to 4096 each)")
+      ->capture_default_str();
+  cli.add_option("--os-major", o.device.os_major,
+                 "OS major version; 5 or above gives pocket computers soft keys")
+      ->check(CLI::Range(1, 99))
+      ->capture_default_str();
+  cli.add_option("--zoom", o.zoom, "host window zoom, a whole number (default: fit the desktop)")
+      ->check(CLI::Range(1, 16));
+  cli.add_flag("--headless", o.headless, "no host window; the screen exists in memory only");
+  cli.add_option("--audio", o.audio,
+                 "wave-out backend: auto (SDL, else null with a warning), sdl, null, wav:PATH "
+                 "(capture to a WAV file)")
+      ->check([](const std::string& v) -> std::string {
+        if (v == "auto" || v == "sdl" || v == "null") return "";
+        if (v.rfind("wav:", 0) == 0 && v.size() > 4) return "";
+        return "must be auto, sdl, null or wav:PATH";
+      })
+      ->capture_default_str();
+  cli.add_option("--registry", o.registry, "registry folder (default under the config home)");
+  cli.add_option("--script", o.script,
+                 "run an automation script (headless, virtual time), then quit")
+      ->check(CLI::ExistingFile);
+  cli.add_flag("--version", version, "print the version and exit");
+  cli.add_option("args", rest, "passed on to the application");
+  cli.positionals_at_end(false);
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(cli.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::string what = e.what();
+    for (char& c : what) {
+      if (c == '\n') c = ' ';
+    }
+    std::fprintf(stderr, "metronome: %s (see --help)\n", what.c_str());
+    return 2;
+  }
+  if (version) {
+    std::puts(kVersion);
+    return 0;
+  }
+  if (!parse_screen(screen, o.device.width, o.device.height)) {
+    std::fprintf(stderr, "metronome: --screen: expected WxH, 16 to 4096 each, not \"%s\"\n",
+                 screen.c_str());
+    return 2;
+  }
+  o.device.kind = device == "smartphone" ? DeviceKind::kSmartphone : DeviceKind::kPocket;
+
+  std::vector<ScriptCommand> script;
+  if (!o.script.empty()) {
+    std::ifstream in(o.script, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!in || !parse_script(text.str(), script, error)) {
+      std::fprintf(stderr, "metronome: %s: %s\n", o.script.c_str(),
+                   in ? error.c_str() : "cannot read");
+      return 2;
+    }
+    o.headless = true;
+    vclock::enable(0);
+  }
+  g_options = o;
+  set_device_profile(o.device);
+  // Real sound cannot follow virtual time: a script plays silently at the clock's pace unless it
+  // captures to a file.
+  std::string audio = o.audio;
+  if (!o.script.empty() && (audio == "auto" || audio == "sdl")) audio = "null";
+  if (std::string error = set_waveout_backend(audio); !error.empty()) {
+    std::fprintf(stderr, "metronome: --audio: %s\n", error.c_str());
+    return 2;
+  }
+  if (!o.registry.empty()) set_registry_dir(o.registry);
+
+  std::unique_ptr<Host> host;
+  ScriptHost* script_host = nullptr;
+  if (!o.script.empty()) {
+    auto s = std::make_unique<ScriptHost>(std::move(script));
+    script_host = s.get();
+    host = std::move(s);
+  } else if (o.headless) {
+    host = std::make_unique<HeadlessHost>();
+  } else {
+    std::string error;
+    host = make_sdl_host(o.zoom, error);
+    if (!host) {
+      std::fprintf(stderr, "metronome: cannot open the host window: %s (try --headless)\n",
+                   error.c_str());
+      return 1;
+    }
+  }
+  set_host(host.get());
+  if (!host->headless()) {
+    // A fatal error on the UI thread shows the shell's box; elsewhere it stays on stderr.
+    set_message_box_handler([](const std::u16string& caption, const std::u16string& text) {
+      if (is_ui_thread()) {
+        shell::message_box(foreground_window(), caption, text);
+      } else {
+        std::fprintf(stderr, "%s: %s\n", utf16_to_utf8(caption).c_str(),
+                     utf16_to_utf8(text).c_str());
+      }
+    });
+  }
+  int status = app(module_instance(), join(rest));
+  if (script_host && !script_host->ok() && status == 0) status = 1;
+  set_message_box_handler({});
+  reset_window_system();
+  host.reset();
+  return status;
+}
+
+}  // namespace platform

@@ -1,0 +1,281 @@
+#include "platform/hosts/host_sdl.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/core/clock.h"
+#include "platform/ui/device.h"
+#include "platform/ui/messages.h"
+
+namespace platform {
+namespace {
+
+std::uint32_t map_key(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<std::uint32_t>('A' + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<std::uint32_t>('0' + (k - SDLK_0));
+  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return static_cast<std::uint32_t>('1' + (k - SDLK_KP_1));
+  switch (k) {
+    case SDLK_KP_0:
+      return '0';
+    case SDLK_LEFT:
+      return key::kLeft;
+    case SDLK_RIGHT:
+      return key::kRight;
+    case SDLK_UP:
+      return key::kUp;
+    case SDLK_DOWN:
+      return key::kDown;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return key::kReturn;
+    case SDLK_ESCAPE:
+      return key::kEscape;
+    case SDLK_BACKSPACE:
+      return key::kBackspace;
+    case SDLK_TAB:
+      return key::kTab;
+    case SDLK_SPACE:
+      return key::kSpace;
+    case SDLK_F1:
+      return key::kSoft1;
+    case SDLK_F2:
+      return key::kSoft2;
+    case SDLK_F3:
+      return key::kF3;
+    case SDLK_F4:
+      return key::kF4;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return key::kShift;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return key::kControl;
+    case SDLK_LALT:
+    case SDLK_RALT:
+      return key::kAlt;
+    case SDLK_DELETE:
+      return key::kDelete;
+    case SDLK_INSERT:
+      return key::kInsert;
+    case SDLK_HOME:
+      return key::kHome;
+    case SDLK_END:
+      return key::kEnd;
+    case SDLK_PAGEDOWN:
+      return key::kPageDown;
+    case SDLK_PAGEUP:
+      return key::kPageUp;
+    case SDLK_APPLICATION:
+      return key::kApps;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+int sdl_system_cursor(CursorKind k) {
+  switch (k) {
+    case CursorKind::kWait:
+      return SDL_SYSTEM_CURSOR_WAIT;
+    case CursorKind::kHand:
+      return SDL_SYSTEM_CURSOR_HAND;
+    case CursorKind::kIBeam:
+      return SDL_SYSTEM_CURSOR_IBEAM;
+    case CursorKind::kCross:
+      return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case CursorKind::kNo:
+      return SDL_SYSTEM_CURSOR_NO;
+    case CursorKind::kSizeNESW:
+      return SDL_SYSTEM_CURSOR_SIZENESW;
+    case CursorKind::kSizeNS:
+      return SDL_SYSTEM_CURSOR_SIZENS;
+    case CursorKind::kSizeNWSE:
+      return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case CursorKind::kSizeWE:
+      return SDL_SYSTEM_CURSOR_SIZEWE;
+    case CursorKind::kSizeAll:
+      return SDL_SYSTEM_CURSOR_SIZEALL;
+    case CursorKind::kAppStarting:
+      return SDL_SYSTEM_CURSOR_WAITARROW;
+    default:
+      return SDL_SYSTEM_CURSOR_ARROW;
+  }
+}
+
+namespace {
+
+class SdlHost : public Host {
+ public:
+  ~SdlHost() override {
+    for (auto& [kind, c] : cursors_) SDL_FreeCursor(c);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  bool open(int zoom, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error = SDL_GetError();
+      return false;
+    }
+    Size s = screen_size();
+    if (zoom <= 0) {
+      SDL_DisplayMode mode;
+      zoom = 1;
+      if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        // Leave room for the desktop's own panels and the window frame.
+        zoom = std::max(1, std::min((mode.w - 64) / s.width, (mode.h - 128) / s.height));
+      }
+    }
+    zoom_ = zoom;
+    window_ = SDL_CreateWindow("Metronome", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               s.width * zoom_, s.height * zoom_, 0);
+    if (!window_) {
+      error = SDL_GetError();
+      return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+      error = SDL_GetError();
+      return false;
+    }
+    wake_event_ = SDL_RegisterEvents(1);
+    return true;
+  }
+
+  void block(std::int64_t deadline_us) override {
+    int timeout = -1;
+    if (deadline_us >= 0) {
+      timeout = static_cast<int>(
+          std::clamp<std::int64_t>((deadline_us - now_us() + 999) / 1000, 0, 1 << 30));
+    }
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, timeout) == 1) {
+      handle(e);
+      while (SDL_PollEvent(&e) == 1) handle(e);
+    }
+  }
+
+  void wake() override {
+    SDL_Event e{};
+    e.type = wake_event_;
+    SDL_PushEvent(&e);
+  }
+
+  void present(const Bitmap& screen) override {
+    if (!texture_ || tex_w_ != screen.width() || tex_h_ != screen.height()) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      tex_w_ = screen.width();
+      tex_h_ = screen.height();
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                   tex_w_, tex_h_);
+      SDL_SetWindowSize(window_, tex_w_ * zoom_, tex_h_ * zoom_);
+    }
+    if (!texture_) return;
+    SDL_UpdateTexture(texture_, nullptr, screen.pixels().data(), screen.width() * 4);
+    redraw();
+  }
+
+  void set_cursor(CursorKind kind) override {
+    if (kind == CursorKind::kHidden) {
+      SDL_ShowCursor(SDL_DISABLE);
+      return;
+    }
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_Cursor*& c = cursors_[kind];
+    if (!c) c = SDL_CreateSystemCursor(static_cast<SDL_SystemCursor>(sdl_system_cursor(kind)));
+    if (c) SDL_SetCursor(c);
+  }
+
+  void hold_off_idle() override { SDL_DisableScreenSaver(); }
+  bool headless() const override { return false; }
+
+ private:
+  void redraw() {
+    SDL_RenderClear(renderer_);
+    if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  Point to_screen(int x, int y) const { return Point{x / zoom_, y / zoom_}; }
+
+  void pointer(InputEvent::Kind kind, int x, int y, bool hold = false) {
+    InputEvent in;
+    in.kind = kind;
+    in.point = to_screen(x, y);
+    in.hold = hold;
+    push_input(in);
+  }
+
+  void handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT: {
+        InputEvent in;
+        in.kind = InputEvent::Kind::kQuit;
+        push_input(in);
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) redraw();
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT) {
+          pointer(InputEvent::Kind::kPointerDown, e.button.x, e.button.y,
+                  e.button.button == SDL_BUTTON_RIGHT);
+        }
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT) {
+          pointer(InputEvent::Kind::kPointerUp, e.button.x, e.button.y);
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        pointer(InputEvent::Kind::kPointerMove, e.motion.x, e.motion.y);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (e.key.keysym.sym == SDLK_F9) {
+          if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+            InputEvent in;
+            in.kind = InputEvent::Kind::kRotate;
+            push_input(in);
+          }
+          break;
+        }
+        std::uint32_t k = map_key(e.key.keysym.sym);
+        if (k == 0) break;
+        InputEvent in;
+        in.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::kKeyDown : InputEvent::Kind::kKeyUp;
+        in.key = k;
+        push_input(in);
+        break;
+      }
+      default:
+        break;  // the wake event and everything else only end the wait
+    }
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int tex_w_ = 0;
+  int tex_h_ = 0;
+  int zoom_ = 1;
+  std::uint32_t wake_event_ = 0;
+  std::map<CursorKind, SDL_Cursor*> cursors_;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> make_sdl_host(int zoom, std::string& error) {
+  auto host = std::make_unique<SdlHost>();
+  if (!host->open(zoom, error)) return nullptr;
+  return host;
+}
+
+}  // namespace platform

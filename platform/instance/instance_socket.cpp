@@ -1,0 +1,280 @@
+#include "platform/instance/instance_socket.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "platform/core/text.h"
+#include "platform/storage/runtime_folder.h"
+
+namespace platform {
+namespace {
+
+constexpr char kMagic[4] = {'Z', 'Z', 'I', '1'};
+constexpr std::uint8_t kAck = 'A';
+constexpr std::size_t kMaxClassName = 256;
+// A peer of ours answers at once; this only bounds a wedged one.
+constexpr int kServeTimeoutMs = 2000;
+
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+std::uint32_t get_u32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+bool write_all(int fd, const void* data, std::size_t size) {
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  while (size > 0) {
+    ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool read_all(int fd, void* data, std::size_t size) {
+  auto* p = static_cast<std::uint8_t*>(data);
+  while (size > 0) {
+    ssize_t n = ::recv(fd, p, size, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void set_timeouts(int fd, int ms) {
+  timeval tv{};
+  tv.tv_sec = ms / 1000;
+  tv.tv_usec = (ms % 1000) * 1000;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+// The other end runs as this user (the folder keeps others out; this checks again).
+bool peer_is_us(int fd) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+  return cred.uid == ::geteuid();
+}
+
+bool make_address(const std::u16string& class_name, std::string& path, sockaddr_un& addr) {
+  std::string folder = private_runtime_folder();
+  if (folder.empty()) return false;
+  path = folder + "/" + object_file_name(class_name) + ".sock";
+  addr = {};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) return false;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+int new_socket() {
+  return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+}
+
+// Whoever holds this may decide that a socket is stale and replace or remove it.
+class GuardLock {
+ public:
+  explicit GuardLock(const std::string& socket_path) {
+    fd_ = ::open((socket_path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ >= 0) {
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  ~GuardLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  GuardLock(const GuardLock&) = delete;
+  GuardLock& operator=(const GuardLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace
+
+struct InstanceListener::State {
+  std::string path;
+  std::u16string class_name;
+  std::uint32_t window = 0;
+  Deliver deliver;
+  int listen_fd = -1;
+  int wake_read = -1;
+  int wake_write = -1;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::thread thread;
+
+  ~State() {
+    for (int fd : {listen_fd, wake_read, wake_write}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+
+  void serve() {
+    for (;;) {
+      pollfd fds[2] = {{listen_fd, POLLIN, 0}, {wake_read, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fds[1].revents != 0) return;
+      if (fds[0].revents & POLLIN) {
+        int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+          serve_one(fd);
+          ::close(fd);
+        }
+      }
+    }
+  }
+
+  void serve_one(int fd) {
+    if (!peer_is_us(fd)) return;
+    set_timeouts(fd, kServeTimeoutMs);
+    std::vector<std::uint8_t> hello(kMagic, kMagic + 4);
+    put_u32(hello, window);
+    put_u32(hello, 0);  // a window that listens has no parent
+    put_u32(hello, static_cast<std::uint32_t>(class_name.size()));
+    const std::vector<std::uint8_t> name = utf16le_bytes(class_name);
+    hello.insert(hello.end(), name.begin(), name.end());
+    if (!write_all(fd, hello.data(), hello.size())) return;
+    std::uint8_t header[8];
+    if (!read_all(fd, header, sizeof header)) return;  // a probe, or a copy that gave up
+    std::uint32_t kind = get_u32(header);
+    std::uint32_t size = get_u32(header + 4);
+    if (size > kInstanceMaxBlock) return;
+    std::vector<std::uint8_t> bytes(size);
+    if (!read_all(fd, bytes.data(), bytes.size())) return;
+    deliver(kind, std::move(bytes));
+    write_all(fd, &kAck, 1);
+  }
+};
+
+InstanceListener::InstanceListener(std::unique_ptr<State> s) : state_(std::move(s)) {}
+
+const std::string& InstanceListener::path() const {
+  return state_->path;
+}
+
+std::unique_ptr<InstanceListener> InstanceListener::listen(const std::u16string& class_name,
+                                                           std::uint32_t window, Deliver deliver) {
+  auto s = std::make_unique<State>();
+  sockaddr_un addr;
+  if (!make_address(class_name, s->path, addr)) return nullptr;
+  s->class_name = class_name;
+  s->window = window;
+  s->deliver = std::move(deliver);
+
+  GuardLock guard(s->path);
+  s->listen_fd = new_socket();
+  if (s->listen_fd < 0) return nullptr;
+  auto* sa = reinterpret_cast<const sockaddr*>(&addr);
+  if (::bind(s->listen_fd, sa, sizeof addr) != 0) {
+    if (errno != EADDRINUSE) return nullptr;
+    // Something is there: a live copy's socket, or one left by a process that died.
+    int probe = new_socket();
+    if (probe < 0) return nullptr;
+    set_timeouts(probe, kServeTimeoutMs);
+    bool live =
+        ::connect(probe, sa, sizeof addr) == 0 || (errno != ECONNREFUSED && errno != ENOENT);
+    ::close(probe);
+    if (live) return nullptr;
+    ::unlink(s->path.c_str());
+    if (::bind(s->listen_fd, sa, sizeof addr) != 0) return nullptr;
+  }
+  struct stat st {};
+  if (::chmod(s->path.c_str(), 0600) != 0 || ::lstat(s->path.c_str(), &st) != 0 ||
+      ::listen(s->listen_fd, 16) != 0) {
+    ::unlink(s->path.c_str());
+    return nullptr;
+  }
+  s->dev = st.st_dev;
+  s->ino = st.st_ino;
+
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    ::unlink(s->path.c_str());
+    return nullptr;
+  }
+  s->wake_read = pipe_fds[0];
+  s->wake_write = pipe_fds[1];
+  State* raw = s.get();
+  s->thread = std::thread([raw] { raw->serve(); });
+  return std::unique_ptr<InstanceListener>(new InstanceListener(std::move(s)));
+}
+
+InstanceListener::~InstanceListener() {
+  std::uint8_t b = 1;
+  while (::write(state_->wake_write, &b, 1) < 0 && errno == EINTR) {
+  }
+  state_->thread.join();
+  GuardLock guard(state_->path);
+  struct stat st {};
+  // Another window may have replaced ours after deciding it was stale; leave that one alone.
+  if (::lstat(state_->path.c_str(), &st) == 0 && st.st_dev == state_->dev &&
+      st.st_ino == state_->ino) {
+    ::unlink(state_->path.c_str());
+  }
+}
+
+std::unique_ptr<InstancePeer> InstancePeer::connect(const std::u16string& class_name,
+                                                    int timeout_ms) {
+  std::string path;
+  sockaddr_un addr;
+  if (!make_address(class_name, path, addr)) return nullptr;
+  int fd = new_socket();
+  if (fd < 0) return nullptr;
+  std::unique_ptr<InstancePeer> peer(new InstancePeer(fd, timeout_ms));
+  set_timeouts(fd, timeout_ms);
+  // A stale socket refuses the connection; that copy is gone and is ignored.
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) return nullptr;
+  if (!peer_is_us(fd)) return nullptr;
+  std::uint8_t hello[16];
+  if (!read_all(fd, hello, sizeof hello) || std::memcmp(hello, kMagic, 4) != 0) return nullptr;
+  peer->window_ = get_u32(hello + 4);
+  peer->parent_ = get_u32(hello + 8);
+  std::uint32_t length = get_u32(hello + 12);
+  if (length > kMaxClassName) return nullptr;
+  std::vector<std::uint8_t> units(2 * std::size_t{length});
+  if (!read_all(fd, units.data(), units.size())) return nullptr;
+  for (std::size_t i = 0; i < units.size(); i += 2) {
+    peer->class_name_ += static_cast<char16_t>(units[i] | units[i + 1] << 8);
+  }
+  return peer;
+}
+
+InstancePeer::~InstancePeer() {
+  ::close(fd_);
+}
+
+bool InstancePeer::send_copy_data(std::uint32_t kind, const void* data, std::size_t size) {
+  if (sent_ || size > kInstanceMaxBlock) return false;
+  sent_ = true;
+  std::vector<std::uint8_t> out;
+  put_u32(out, kind);
+  put_u32(out, static_cast<std::uint32_t>(size));
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  out.insert(out.end(), p, p + size);
+  std::uint8_t ack = 0;
+  return write_all(fd_, out.data(), out.size()) && read_all(fd_, &ack, 1) && ack == kAck;
+}
+
+}  // namespace platform

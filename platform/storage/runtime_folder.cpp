@@ -1,0 +1,66 @@
+#include "platform/storage/runtime_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+// Makes `path` a directory of ours with mode 0700, or says it cannot be.
+bool ensure_private_dir(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  if ((st.st_mode & 0077) != 0 && ::chmod(path.c_str(), 0700) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string private_runtime_folder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string path;
+  if (runtime && runtime[0] == '/') {
+    path = std::string(runtime) + "/zazaviz";
+  } else {
+    path = "/tmp/zazaviz-" + std::to_string(::geteuid());
+  }
+  return ensure_private_dir(path) ? path : std::string();
+}
+
+std::string object_file_name(std::u16string_view name) {
+  std::string out;
+  for (char16_t c : name) {
+    bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                 c == u'_' || c == u'-' || (c == u'.' && !out.empty());
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "%%%04X", static_cast<unsigned>(c));
+      out += buf;
+    }
+  }
+  // Socket addresses hold 107 bytes; keep names well inside that, with room for the folder.
+  constexpr std::size_t kMax = 48;
+  if (out.size() > kMax) {
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the UTF-16 units
+    for (char16_t c : name) {
+      h = (h ^ (c & 0xFF)) * 1099511628211ull;
+      h = (h ^ (c >> 8)) * 1099511628211ull;
+    }
+    char buf[20];
+    std::snprintf(buf, sizeof buf, "~%016llx", static_cast<unsigned long long>(h));
+    out = out.substr(0, kMax - 17) + buf;
+  }
+  return out;
+}
+
+}  // namespace platform

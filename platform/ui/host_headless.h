@@ -1,0 +1,29 @@
+// The headless host: the same screen, windows and queues in memory, no window. present() only
+// keeps the last composed screen. Message boxes are recorded and confirmed at once.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/ui/host.h"
+
+namespace platform {
+
+class HeadlessHost : public Host {
+ public:
+  void block(std::int64_t deadline_us) override;
+  void wake() override;
+  void present(const Bitmap& screen) override;
+  bool headless() const override { return true; }
+
+  // The screen as last presented.
+  const Bitmap& last_screen() const { return last_; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool woken_ = false;
+  Bitmap last_;
+};
+
+}  // namespace platform

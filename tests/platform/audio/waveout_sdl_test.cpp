@@ -1,0 +1,110 @@
+// The SDL2 backend through SDL's file-writing audio driver: what was written comes out of the
+// driver in order, with the level applied, and every buffer comes back.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/waveout.h"
+#include "platform/core/queue.h"
+
+namespace platform {
+namespace {
+
+std::vector<std::uint8_t> ramp(int frames, int first) {
+  std::vector<std::uint8_t> b;
+  for (int i = 0; i < frames; ++i) {
+    auto v = static_cast<std::uint16_t>(first + 3 * i);
+    b.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+  }
+  return b;
+}
+
+TEST(WaveOutSdl, DiskDriverGetsTheBuffersInOrder) {
+  std::string path = ::testing::TempDir() + "waveout_sdl_disk." + std::to_string(getpid()) + ".raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+  ASSERT_EQ(set_waveout_backend("sdl"), "");
+  ensure_message_queue();
+
+  WaveOutHandle h = 0;
+  ASSERT_EQ(waveout_open(&h, make_pcm_format(1, 44100, 16), current_thread_id(), 0),
+            WaveResult::ok);
+  std::vector<std::uint8_t> a = ramp(2205, 1), b = ramp(2205, 20000);
+  WaveHeader ha, hb;
+  ha.data = a.data();
+  ha.length = static_cast<std::uint32_t>(a.size());
+  hb.data = b.data();
+  hb.length = static_cast<std::uint32_t>(b.size());
+  for (WaveHeader* hd : {&ha, &hb}) {
+    ASSERT_EQ(waveout_prepare(h, hd), WaveResult::ok);
+    ASSERT_EQ(waveout_write(h, hd), WaveResult::ok);
+  }
+  int done = 0;
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  Message m;
+  while (done < 2 && std::chrono::steady_clock::now() < give_up) {
+    if (peek_message(m, true)) {
+      done += m.id == msg::kWaveOutDone;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  ASSERT_EQ(done, 2);
+  std::uint64_t pos = 0;
+  ASSERT_EQ(waveout_get_position(h, &pos), WaveResult::ok);
+  EXPECT_EQ(pos, 4410u);
+  ASSERT_EQ(waveout_close(h), WaveResult::ok);
+  set_waveout_backend("auto");
+  unsetenv("SDL_AUDIODRIVER");
+
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+  std::vector<std::uint8_t> both = a;
+  both.insert(both.end(), b.begin(), b.end());
+  // Silence may come before and after (the driver runs before the first write); the two
+  // buffers follow each other without a gap.
+  auto it = std::search(file.begin(), file.end(), both.begin(), both.end());
+  EXPECT_NE(it, file.end());
+  std::remove(path.c_str());
+}
+
+// No audio device: "sdl" fails to open, "auto" falls back to the silent device and says so once.
+TEST(WaveOutSdl, AutoFallsBackToSilenceWhenNoDeviceOpens) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  ensure_message_queue();
+  Message m;
+  while (peek_message(m, true)) {
+  }
+  WaveOutHandle h = 0;
+  ASSERT_EQ(set_waveout_backend("sdl"), "");
+  EXPECT_EQ(waveout_open(&h, make_pcm_format(1, 44100, 16), current_thread_id(), 0),
+            WaveResult::no_device);
+  EXPECT_FALSE(peek_message(m, true));
+
+  ASSERT_EQ(set_waveout_backend("auto"), "");
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(waveout_open(&h, make_pcm_format(1, 44100, 16), current_thread_id(), 0),
+            WaveResult::ok);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  // Said once per process.
+  static bool first = true;
+  EXPECT_EQ(err.find("playing silently") != std::string::npos, first) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), first ? 1 : 0);
+  first = false;
+  ASSERT_TRUE(peek_message(m, true));
+  EXPECT_EQ(m.id, msg::kWaveOutOpened);
+  EXPECT_EQ(waveout_close(h), WaveResult::ok);
+  unsetenv("SDL_AUDIODRIVER");
+  while (peek_message(m, true)) {
+  }
+}
+
+}  // namespace
+}  // namespace platform

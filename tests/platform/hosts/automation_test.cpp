@@ -1,0 +1,291 @@
+#include "platform/hosts/automation.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/core/clock.h"
+#include "platform/core/queue.h"
+#include "platform/hosts/entry.h"
+#include "platform/storage/registry.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/window.h"
+
+namespace platform {
+namespace {
+
+TEST(ScriptParse, AcceptsEveryCommand) {
+  std::vector<ScriptCommand> c;
+  std::string error;
+  ASSERT_TRUE(
+      parse_script("# comment\n\nwait 500ms\nwait 2s  # trailing\nkey down LEFT\n"
+                   "key up soft1\nkey press 7\ntap 1 2\ndown 3 4\nmove 5 6\nup 7 8\n"
+                   "hold 9 10\nrotate\nscreenshot out.png\nquit\n",
+                   c, error))
+      << error;
+  ASSERT_EQ(c.size(), 13u);
+  EXPECT_EQ(c[0].wait_us, 500000);
+  EXPECT_EQ(c[1].wait_us, 2000000);
+  EXPECT_EQ(c[2].key, key::kLeft);
+  EXPECT_EQ(c[3].key, key::kSoft1);
+  EXPECT_EQ(c[4].kind, ScriptCommand::Kind::kKeyPress);
+  EXPECT_EQ(c[4].key, std::uint32_t{'7'});
+  EXPECT_EQ(c[5].point, (Point{1, 2}));
+  EXPECT_EQ(c[9].kind, ScriptCommand::Kind::kHold);
+  EXPECT_EQ(c[11].path, "out.png");
+  EXPECT_EQ(c[12].line, 15);
+}
+
+TEST(ScriptParse, BadLinesNameTheirLine) {
+  struct Case {
+    const char* text;
+    const char* error_start;
+  };
+  const Case cases[] = {
+      {"wait 5\n", "line 1:"},
+      {"wait 5m\n", "line 1:"},
+      {"wait -5ms\n", "line 1:"},
+      {"\n\nkey press NOPE\n", "line 3: unknown key"},
+      {"key hit A\n", "line 1:"},
+      {"tap 1\n", "line 1:"},
+      {"tap -1 2\n", "line 1:"},
+      {"tap x 2\n", "line 1:"},
+      {"screenshot out.bmp\n", "line 1:"},
+      {"rotate now\n", "line 1:"},
+      {"wait 1s\njump\n", "line 2: unknown command"},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptCommand> out;
+    std::string error;
+    EXPECT_FALSE(parse_script(c.text, out, error)) << c.text;
+    EXPECT_EQ(error.rfind(c.error_start, 0), 0u) << c.text << " -> " << error;
+  }
+}
+
+// Under a script, what the other threads have to do at an instant is done before the UI
+// thread's timers of that instant run, so the order between them is the same in every run.
+TEST(ScriptHostTest, OtherThreadsFinishAnInstantBeforeTheUiTimersOfIt) {
+  vclock::enable(0);
+  std::atomic<int> ui_timers{0};
+  std::vector<int> seen;  // the UI timer count the worker saw at each of its deliveries
+  std::atomic<ThreadId> worker_id{0};
+  std::thread worker([&] {
+    ensure_message_queue();
+    worker_id = current_thread_id();
+    Message m;
+    while (get_message(m)) seen.push_back(ui_timers.load());
+  });
+  while (worker_id == 0) std::this_thread::yield();
+  // Due every 100 ms, like a wave-out buffer finishing.
+  struct Every100ms : DueSource {
+    std::atomic<std::int64_t> due{100000};
+    ThreadId to = 0;
+    std::int64_t next_due_us() override { return due; }
+    void on_time(std::int64_t now) override {
+      if (now < due) return;
+      due += 100000;
+      post_thread_message(to, Message{0, msg::kUser, 0, 0, 0});
+    }
+  } source;
+  source.to = worker_id;
+  vclock::add_source(&source);
+
+  std::vector<ScriptCommand> commands;
+  std::string error;
+  ASSERT_TRUE(parse_script("wait 1s\n", commands, error)) << error;
+  ScriptHost host(std::move(commands));
+  set_host(&host);
+  register_class(WindowClass{
+      u"Ticker",
+      [&](WindowHandle w, std::uint32_t id, std::uint64_t wp, std::int64_t lp) -> std::int64_t {
+        if (id == msg::kCreate) set_timer(w, 1, 100);
+        if (id == msg::kTimer) ++ui_timers;
+        return default_window_proc(w, id, wp, lp);
+      },
+      0, nullptr});
+  CreateParams p;
+  p.class_name = u"Ticker";
+  create_window(p);
+  Message m;
+  while (get_message(m)) dispatch_message(m);
+
+  vclock::remove_source(&source);
+  post_thread_message(worker_id, Message{0, msg::kQuit, 0, 0, 0});
+  worker.join();
+  reset_window_system();
+  vclock::disable();
+  EXPECT_EQ(ui_timers, 10);
+  ASSERT_EQ(seen.size(), 10u);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i)], i) << "delivery " << i;
+}
+
+// A thread stuck in a message fails the run instead of letting it go on with timing-dependent
+// results.
+TEST(ScriptHostTest, AThreadThatNeverFinishesItsMessageStopsTheRun) {
+  vclock::enable(0);
+  std::atomic<ThreadId> worker_id{0};
+  std::atomic<bool> release{false};
+  std::thread worker([&] {
+    ensure_message_queue();
+    worker_id = current_thread_id();
+    Message m;
+    while (get_message(m))
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  while (worker_id == 0) std::this_thread::yield();
+  post_thread_message(worker_id, Message{0, msg::kUser, 0, 0, 0});
+
+  std::vector<ScriptCommand> commands;
+  std::string error;
+  ASSERT_TRUE(parse_script("wait 1s\nwait 1s\n", commands, error)) << error;
+  ScriptHost host(std::move(commands));
+  host.set_settle_timeout_ms(100);
+  set_host(&host);
+  Message m;
+  while (get_message(m)) dispatch_message(m);
+  EXPECT_FALSE(host.ok());
+  EXPECT_EQ(m.wparam, 1u);  // the quit's exit code
+
+  release = true;
+  post_thread_message(worker_id, Message{0, msg::kQuit, 0, 0, 0});
+  worker.join();
+  reset_window_system();
+  vclock::disable();
+}
+
+// An application for the entry: a window whose colour steps with a 10 ms timer and with taps.
+int g_timer_count = 0;
+std::u16string g_command_line;
+
+int test_app(const void* instance, const std::u16string& command_line) {
+  g_command_line = command_line;
+  g_timer_count = 0;
+  static std::uint32_t color = 0;
+  color = 0;
+  register_class(WindowClass{
+      u"ScriptApp",
+      [](WindowHandle w, std::uint32_t id, std::uint64_t wp, std::int64_t lp) -> std::int64_t {
+        if (id == msg::kCreate) set_timer(w, 1, 10);
+        if (id == msg::kTimer) {
+          ++g_timer_count;
+          color += 0x010203;
+          invalidate_rect(w);
+        }
+        if (id == msg::kPointerDown) {
+          color ^= 0xFF0000;
+          invalidate_rect(w);
+        }
+        if (id == msg::kPaint) {
+          PaintInfo info;
+          begin_paint(w, info);
+          for (auto& p : info.surface->pixels()) p = color & 0xFFFFFF;
+          end_paint(w, info);
+          return 0;
+        }
+        return default_window_proc(w, id, wp, lp);
+      },
+      0, instance});
+  CreateParams p;
+  p.class_name = u"ScriptApp";
+  p.style = kStyleVisible;
+  create_window(p);
+  Message m;
+  while (get_message(m)) {
+    translate_message(m);
+    dispatch_message(m);
+  }
+  return static_cast<int>(m.wparam);
+}
+
+class EntryTest : public ::testing::Test {
+ protected:
+  void TearDown() override { vclock::disable(); }
+
+  int run(const std::vector<std::string>& args) {
+    std::vector<std::string> all{"metronome"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    return run_program(static_cast<int>(argv.size()), argv.data(), test_app);
+  }
+
+  std::string write(const std::string& name, const std::string& text) {
+    std::filesystem::path p = dir / name;
+    std::ofstream(p) << text;
+    return p.string();
+  }
+
+  static std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::filesystem::path dir = [] {
+    auto d =
+        std::filesystem::temp_directory_path() / ("automation_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+};
+
+TEST_F(EntryTest, BadOptionsExitWithTwo) {
+  EXPECT_EQ(run({"--bogus"}), 2);
+  EXPECT_EQ(run({"--device=tablet"}), 2);
+  EXPECT_EQ(run({"--screen=240"}), 2);
+  EXPECT_EQ(run({"--zoom=0"}), 2);
+  EXPECT_EQ(run({"--audio=loud"}), 2);
+  EXPECT_EQ(run({"--script=/nonexistent/file"}), 2);
+  EXPECT_EQ(run({"--script=" + write("bad.txt", "wait 1s\nfly\n")}), 2);
+  EXPECT_EQ(run({"--help"}), 0);
+}
+
+TEST_F(EntryTest, ScriptRunsTheApplicationWithTheRestOfTheCommandLine) {
+  std::string script = write("s.txt", "wait 1s\n");
+  EXPECT_EQ(run({"--screen=176x220", "--device=smartphone", "--script=" + script, "open", "a b"}),
+            0);
+  EXPECT_EQ(g_command_line, u"open \"a b\"");
+  EXPECT_EQ(g_timer_count, 100);
+  EXPECT_EQ(program_options().device.width, 176);
+  EXPECT_EQ(program_options().device.kind, DeviceKind::kSmartphone);
+}
+
+TEST_F(EntryTest, RegistryOptionMovesTheRegistryFolder) {
+  std::string before = registry::registry_dir();
+  std::string folder = (dir / "registry").string();
+  EXPECT_EQ(run({"--registry=" + folder, "--script=" + write("r.txt", "quit\n")}), 0);
+  EXPECT_EQ(registry::registry_dir(), folder);
+  set_registry_dir(before);
+}
+
+TEST_F(EntryTest, SameScriptGivesIdenticalScreenshotsAndSixtySecondsRunFast) {
+  std::string text;
+  for (int run = 0; run < 2; ++run) {
+    std::string base = (dir / ("shot" + std::to_string(run))).string();
+    text = "wait 250ms\ntap 20 40\nscreenshot " + base +
+           "a.png\nwait 60s\nhold 30 50\n"
+           "wait 15ms\nscreenshot " +
+           base + "b.png\nrotate\nwait 10ms\nscreenshot " + base + "c.png\nquit\n";
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(this->run({"--script=" + write("det.txt", text)}), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(g_timer_count, 6027);  // 60.275 s of a 10 ms timer
+  }
+  for (const char* s : {"a.png", "b.png", "c.png"}) {
+    std::string first = read((dir / (std::string("shot0") + s)).string());
+    ASSERT_FALSE(first.empty()) << s;
+    EXPECT_EQ(first, read((dir / (std::string("shot1") + s)).string())) << s;
+  }
+  EXPECT_NE(read((dir / "shot0a.png").string()), read((dir / "shot0b.png").string()));
+}
+
+}  // namespace
+}  // namespace platform
