@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core
   libcli11-dev nlohmann-json3-dev
   xvfb xdotool x11-apps python3
+  librsvg2-bin desktop-file-utils appstream dpkg-dev
 )
 
 missing=()
