@@ -160,6 +160,71 @@ TEST(ScriptHostTest, AThreadThatNeverFinishesItsMessageStopsTheRun) {
   vclock::disable();
 }
 
+// The hold gesture waits inside a press; virtual time still steps to every due event meanwhile
+// (a wave-out buffer every 100 ms here), and the window's own timer, which cannot be delivered
+// during the wait, comes after it. Held or not, the other thread's deliveries are the same.
+TEST(ScriptHostTest, APressHeldAcrossTimersStillStepsToEachDueEvent) {
+  struct Every100ms : DueSource {
+    std::int64_t due = 100000;
+    int deliveries = 0;
+    std::int64_t next_due_us() override { return due; }
+    void on_time(std::int64_t now) override {
+      if (now < due) return;
+      due += 100000;
+      ++deliveries;
+    }
+  };
+  struct Case {
+    const char* script;
+    std::int64_t hold_at_us;  // -1: no hold
+  };
+  const Case cases[] = {
+      {"wait 1200ms\ndown 100 150\nwait 3s\nup 100 150\nwait 800ms\n", 1700000},
+      {"wait 1200ms\nwait 3s\nwait 800ms\n", -1},
+  };
+  for (const Case& c : cases) {
+    vclock::enable(0);
+    Every100ms source;
+    vclock::add_source(&source);
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(parse_script(c.script, commands, error)) << error;
+    ScriptHost host(std::move(commands));
+    set_host(&host);
+    static std::int64_t hold_at;
+    static int timers;
+    hold_at = -1;
+    timers = 0;
+    register_class(WindowClass{
+        u"Holder",
+        [](WindowHandle w, std::uint32_t id, std::uint64_t wp, std::int64_t lp) -> std::int64_t {
+          if (id == msg::kCreate) set_timer(w, 1, 50);
+          if (id == msg::kTimer) ++timers;
+          if (id == msg::kPointerDown && recognize_hold_gesture(w, unpack_point(lp))) {
+            hold_at = now_us();
+          }
+          return default_window_proc(w, id, wp, lp);
+        },
+        0, nullptr});
+    CreateParams p;
+    p.class_name = u"Holder";
+    p.style = kStyleVisible;
+    create_window(p);
+    Message m;
+    while (get_message(m)) dispatch_message(m);
+    std::int64_t end = now_us();
+    vclock::remove_source(&source);
+    reset_window_system();
+    vclock::disable();
+
+    EXPECT_EQ(end, 5000000) << c.script;
+    EXPECT_EQ(source.deliveries, 50) << c.script;
+    EXPECT_EQ(hold_at, c.hold_at_us) << c.script;
+    // Every 50 ms for 5 s; the ten that fall due during the gesture come as one after it.
+    EXPECT_EQ(timers, c.hold_at_us < 0 ? 100 : 91) << c.script;
+  }
+}
+
 // An application for the entry: a window whose colour steps with a 10 ms timer and with taps.
 int g_timer_count = 0;
 std::u16string g_command_line;
