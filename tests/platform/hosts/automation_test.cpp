@@ -3,11 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -306,6 +310,14 @@ TEST_F(EntryTest, BadOptionsExitWithTwo) {
   EXPECT_EQ(run({"--bogus"}), 2);
   EXPECT_EQ(run({"--device=tablet"}), 2);
   EXPECT_EQ(run({"--screen=240"}), 2);
+  for (const char* screen : {"16x16", "95x320", "240x95", "4097x320", "240x4097", "0x0"}) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run({std::string("--screen=") + screen, "--script=" + write("q.txt", "quit\n")}), 2)
+        << screen;
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("96 to 4096"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
   EXPECT_EQ(run({"--zoom=0"}), 2);
   EXPECT_EQ(run({"--audio=loud"}), 2);
   EXPECT_EQ(run({"--script=/nonexistent/file"}), 2);
@@ -321,6 +333,62 @@ TEST_F(EntryTest, ScriptRunsTheApplicationWithTheRestOfTheCommandLine) {
   EXPECT_EQ(g_timer_count, 100);
   EXPECT_EQ(program_options().device.width, 176);
   EXPECT_EQ(program_options().device.kind, DeviceKind::kSmartphone);
+}
+
+TEST_F(EntryTest, SmallestScreenRuns) {
+  EXPECT_EQ(run({"--screen=96x96", "--script=" + write("q.txt", "wait 10ms\n")}), 0);
+  EXPECT_EQ(program_options().device.width, 96);
+  EXPECT_EQ(program_options().device.height, 96);
+}
+
+int returns_at_once(const void*, const std::u16string&) {
+  return 0;
+}
+
+// Without a display SDL would fall back to a driver that shows nothing; the program ends with
+// status 1 and one line pointing to --headless instead of running unseen.
+TEST_F(EntryTest, NoDisplayEndsWithAHintToUseHeadless) {
+  if (::access("/dev/dri/card0", R_OK | W_OK) == 0) {
+    GTEST_SKIP() << "a console display is usable here";
+  }
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  std::vector<Saved> saved;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* v = std::getenv(name);
+    saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+  }
+  for (const char* driver : {"", "offscreen", "dummy"}) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    if (*driver) {
+      setenv("SDL_VIDEODRIVER", driver, 1);
+    } else {
+      unsetenv("SDL_VIDEODRIVER");
+    }
+    std::vector<std::string> all{"metronome", "--audio=null"};
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    ::testing::internal::CaptureStderr();
+    int status = run_program(static_cast<int>(argv.size()), argv.data(), returns_at_once);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1) << "driver \"" << driver << "\"";
+    // Our own line; a display library may add its own complaints.
+    auto ours = err.find("metronome: ");
+    ASSERT_NE(ours, std::string::npos) << err;
+    std::string line = err.substr(ours, err.find('\n', ours) - ours);
+    EXPECT_NE(line.find("--headless"), std::string::npos) << line;
+    EXPECT_EQ(err.find("metronome: ", ours + 1), std::string::npos) << err;
+  }
+  for (const Saved& s : saved) {
+    if (s.value) {
+      setenv(s.name, s.value->c_str(), 1);
+    } else {
+      unsetenv(s.name);
+    }
+  }
 }
 
 TEST_F(EntryTest, RegistryOptionMovesTheRegistryFolder) {
