@@ -19,6 +19,7 @@
 #include "platform/core/queue.h"
 #include "platform/hosts/entry.h"
 #include "platform/storage/registry.h"
+#include "platform/ui/device.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
 
@@ -71,6 +72,60 @@ TEST(ScriptParse, BadLinesNameTheirLine) {
     EXPECT_FALSE(parse_script(c.text, out, error)) << c.text;
     EXPECT_EQ(error.rfind(c.error_start, 0), 0u) << c.text << " -> " << error;
   }
+}
+
+// Every device key the desktop host maps has a script name; F1 and F2 are the soft keys and F9
+// rotates, as on the host.
+TEST(ScriptParse, KeyNamesCoverEveryHostKey) {
+  const std::pair<const char*, std::uint32_t> cases[] = {
+      {"HOME", key::kHome},
+      {"end", key::kEnd},
+      {"Delete", key::kDelete},
+      {"INSERT", key::kInsert},
+      {"PAGEUP", key::kPageUp},
+      {"pagedown", key::kPageDown},
+      {"F1", key::kSoft1},
+      {"f2", key::kSoft2},
+      {"SOFT1", key::kSoft1},
+      {"F3", key::kF3},
+      {"F4", key::kF4},
+      {"F9", kScriptRotateKey},
+      {"SHIFT", key::kShift},
+      {"CONTROL", key::kControl},
+      {"ALT", key::kAlt},
+      {"APPS", key::kApps},
+      {"BACK", key::kBackspace},
+      {"ESCAPE", key::kEscape},
+      {"q", std::uint32_t{'Q'}},
+      {"0", std::uint32_t{'0'}},
+      {"F5", 0},
+      {"ENTERX", 0},
+      {"", 0},
+  };
+  for (const auto& [name, k] : cases) EXPECT_EQ(script_key(name), k) << name;
+}
+
+TEST(ScriptParse, AnUnknownKeyListsTheValidOnes) {
+  std::vector<ScriptCommand> c;
+  std::string error;
+  ASSERT_FALSE(parse_script("key press HOEM\n", c, error));
+  EXPECT_EQ(error.rfind("line 1: unknown key \"HOEM\"", 0), 0u) << error;
+  for (const char* name : {"LEFT", "HOME", "PAGEDOWN", "SOFT2", "F1", "F9", "A-Z", "0-9"}) {
+    EXPECT_NE(error.find(name), std::string::npos) << name << " missing from: " << error;
+  }
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+TEST(ScriptParse, AByteOrderMarkStartingTheScriptIsSkipped) {
+  std::vector<ScriptCommand> c;
+  std::string error;
+  ASSERT_TRUE(parse_script("\xEF\xBB\xBFwait 1s\r\nkey press home\r\n", c, error)) << error;
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[0].wait_us, 1000000);
+  EXPECT_EQ(c[1].key, key::kHome);
+  // Only at the very start: elsewhere it is part of the line.
+  EXPECT_FALSE(parse_script("wait 1s\n\xEF\xBB\xBFwait 1s\n", c, error));
+  EXPECT_EQ(error.rfind("line 2: unknown command", 0), 0u) << error;
 }
 
 // Under a script, what the other threads have to do at an instant is done before the UI
@@ -232,10 +287,12 @@ TEST(ScriptHostTest, APressHeldAcrossTimersStillStepsToEachDueEvent) {
 // An application for the entry: a window whose colour steps with a 10 ms timer and with taps.
 int g_timer_count = 0;
 std::u16string g_command_line;
+std::vector<std::uint64_t> g_keys;  // key downs
 
 int test_app(const void* instance, const std::u16string& command_line) {
   g_command_line = command_line;
   g_timer_count = 0;
+  g_keys.clear();
   static std::uint32_t color = 0;
   color = 0;
   register_class(WindowClass{
@@ -247,6 +304,7 @@ int test_app(const void* instance, const std::u16string& command_line) {
           color += 0x010203;
           invalidate_rect(w);
         }
+        if (id == msg::kKeyDown) g_keys.push_back(wp);
         if (id == msg::kPointerDown) {
           color ^= 0xFF0000;
           invalidate_rect(w);
@@ -333,6 +391,25 @@ TEST_F(EntryTest, ScriptRunsTheApplicationWithTheRestOfTheCommandLine) {
   EXPECT_EQ(g_timer_count, 100);
   EXPECT_EQ(program_options().device.width, 176);
   EXPECT_EQ(program_options().device.kind, DeviceKind::kSmartphone);
+}
+
+TEST_F(EntryTest, HelpEndsWithTheScriptSyntax) {
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(run({"--help"}), 0);
+  std::string out = ::testing::internal::GetCapturedStdout();
+  for (const char* part : {"--script", "wait Nms | wait Ns", "key down|up|press NAME", "PAGEDOWN",
+                           "hold X Y", "screenshot PATH.png", "docs/platform.md"}) {
+    EXPECT_NE(out.find(part), std::string::npos) << part << " missing from:\n" << out;
+  }
+}
+
+TEST_F(EntryTest, ScriptKeysReachTheWindowAndF9Rotates) {
+  EXPECT_EQ(run({"--script=" + write("k.txt",
+                                     "key press HOME\nkey down PAGEDOWN\nkey up PAGEDOWN\n"
+                                     "key press DELETE\nkey press F9\nwait 10ms\n")}),
+            0);
+  EXPECT_THAT(g_keys, ::testing::ElementsAre(key::kHome, key::kPageDown, key::kDelete));
+  EXPECT_EQ(screen_size(), (Size{320, 240}));
 }
 
 TEST_F(EntryTest, SmallestScreenRuns) {
