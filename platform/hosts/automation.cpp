@@ -289,7 +289,11 @@ void ScriptHost::step() {
       wait_end_ = now + c.wait_us;
       break;
     case Kind::kKeyDown:
-      input(c.key == kScriptRotateKey ? IK::kRotate : IK::kKeyDown, c.key, {});
+      if (c.key == kScriptRotateKey) {
+        input(IK::kRotate, 0, {});
+        break;
+      }
+      input(IK::kKeyDown, c.key, {});
       break;
     case Kind::kKeyUp:
       if (c.key != kScriptRotateKey) input(IK::kKeyUp, c.key, {});
