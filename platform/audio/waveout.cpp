@@ -261,7 +261,14 @@ std::unique_ptr<Device> start_device(const WaveFormat& f, ThreadId notify,
     d = make_sdl_device(f, notify, instance);
     if (!d->start()) {
       d.reset();
-      if (spec != "auto") return nullptr;
+      if (spec != "auto") {
+        // Said once: the player tries again at every start.
+        static std::once_flag said;
+        std::call_once(said, [] {
+          std::fprintf(stderr, "wave-out: no audio device opens; the sound stays off\n");
+        });
+        return nullptr;
+      }
       static std::once_flag warned;
       std::call_once(warned, [] {
         std::fprintf(stderr, "wave-out: no audio device opens; playing silently\n");

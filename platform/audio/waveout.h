@@ -114,8 +114,9 @@ WaveResult waveout_get_volume(WaveOutHandle h, std::uint32_t* level);
 WaveResult waveout_get_position(WaveOutHandle h, std::uint64_t* frames);
 
 // Chooses the backend of later opens: "auto" (SDL2; when no audio device opens, the silent
-// device, with a one-line warning on standard error), "sdl", "null" or "wav:PATH". Returns an
-// empty text on success, otherwise an error text and the choice is unchanged. Default "auto".
+// device, with a one-line warning on standard error), "sdl" (when no device opens, the open
+// fails, also with a one-line warning), "null" or "wav:PATH". Returns an empty text on success,
+// otherwise an error text and the choice is unchanged. Default "auto".
 std::string set_waveout_backend(std::string_view spec);
 std::string waveout_backend();
 

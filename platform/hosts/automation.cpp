@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 
 #include "platform/core/clock.h"
 #include "platform/core/queue.h"
@@ -51,27 +52,97 @@ bool parse_coord(const std::string& s, int& out) {
 
 }  // namespace
 
+namespace {
+
+struct NamedKey {
+  const char* name;
+  std::uint32_t key;
+};
+
+// Every device key the SDL host maps, by the name a script gives it, in the order the help lists
+// them. F1 and F2 are the soft keys; F9 rotates the screen, as on the host.
+const NamedKey kNamedKeys[] = {
+    {"LEFT", key::kLeft},
+    {"RIGHT", key::kRight},
+    {"UP", key::kUp},
+    {"DOWN", key::kDown},
+    {"RETURN", key::kReturn},
+    {"ESCAPE", key::kEscape},
+    {"BACK", key::kBackspace},
+    {"TAB", key::kTab},
+    {"SPACE", key::kSpace},
+    {"HOME", key::kHome},
+    {"END", key::kEnd},
+    {"PAGEUP", key::kPageUp},
+    {"PAGEDOWN", key::kPageDown},
+    {"INSERT", key::kInsert},
+    {"DELETE", key::kDelete},
+    {"SHIFT", key::kShift},
+    {"CONTROL", key::kControl},
+    {"ALT", key::kAlt},
+    {"APPS", key::kApps},
+    {"SOFT1", key::kSoft1},
+    {"SOFT2", key::kSoft2},
+    {"F1", key::kSoft1},
+    {"F2", key::kSoft2},
+    {"F3", key::kF3},
+    {"F4", key::kF4},
+    {"F9", kScriptRotateKey},
+};
+
+}  // namespace
+
 std::uint32_t script_key(const std::string& name) {
   std::string n = upper(name);
   if (n.size() == 1 && ((n[0] >= 'A' && n[0] <= 'Z') || (n[0] >= '0' && n[0] <= '9'))) {
     return static_cast<std::uint32_t>(n[0]);
   }
-  static const std::pair<const char*, std::uint32_t> kNames[] = {
-      {"LEFT", key::kLeft},   {"RIGHT", key::kRight},    {"UP", key::kUp},
-      {"DOWN", key::kDown},   {"RETURN", key::kReturn},  {"ESCAPE", key::kEscape},
-      {"TAB", key::kTab},     {"BACK", key::kBackspace}, {"SPACE", key::kSpace},
-      {"SOFT1", key::kSoft1}, {"SOFT2", key::kSoft2},    {"F3", key::kF3},
-      {"F4", key::kF4}};
-  for (auto& [text, k] : kNames) {
-    if (n == text) return k;
+  for (const NamedKey& k : kNamedKeys) {
+    if (n == k.name) return k.key;
   }
   return 0;
+}
+
+std::string script_key_names() {
+  std::string out;
+  for (const NamedKey& k : kNamedKeys) {
+    out += k.name;
+    out += ' ';
+  }
+  return out + "A-Z 0-9";
+}
+
+std::string script_help() {
+  const std::string indent(32, ' ');
+  std::string keys, line = indent;
+  std::istringstream names(script_key_names() + " (any case)");
+  for (std::string name; names >> name;) {
+    if (line.size() > indent.size() && line.size() + 1 + name.size() > 96) {
+      keys += line + "\n";
+      line = indent;
+    }
+    line += (line.size() > indent.size() ? " " : "") + name;
+  }
+  keys += line + "\n";
+  return "Automation scripts (--script=FILE): one command a line, \"#\" starts a comment; time is\n"
+         "virtual and moves only through wait.\n"
+         "  wait Nms | wait Ns            let N milliseconds or seconds pass\n"
+         "  key down|up|press NAME        a device key, NAME one of:\n" +
+         keys +
+         "  tap X Y | hold X Y            a stylus tap or press-and-hold at screen pixel X, Y\n"
+         "  down X Y | move X Y | up X Y  the stylus pressed, moved, lifted\n"
+         "  rotate                        turn the screen (F9 on the desktop window)\n"
+         "  screenshot PATH.png           the whole screen, bars included\n"
+         "  quit                          end the run (as the end of the script does)\n"
+         "docs/platform.md describes them in full.\n";
 }
 
 bool parse_script(const std::string& text, std::vector<ScriptCommand>& out, std::string& error) {
   using Kind = ScriptCommand::Kind;
   out.clear();
-  std::istringstream in(text);
+  // Editors on some desktops start UTF-8 files with a byte-order mark.
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  std::istringstream in(text.starts_with(kBom) ? text.substr(kBom.size()) : text);
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
@@ -104,7 +175,9 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>& out, std:
         return fail("expected down, up or press, not \"" + w[1] + "\"");
       }
       c.key = script_key(w[2]);
-      if (c.key == 0) return fail("unknown key \"" + w[2] + "\"");
+      if (c.key == 0) {
+        return fail("unknown key \"" + w[2] + "\"; keys: " + script_key_names() + " (any case)");
+      }
     } else if (verb == "tap" || verb == "down" || verb == "move" || verb == "up" ||
                verb == "hold") {
       if (w.size() != 3 || !parse_coord(w[1], c.point.x) || !parse_coord(w[2], c.point.y)) {
@@ -216,12 +289,20 @@ void ScriptHost::step() {
       wait_end_ = now + c.wait_us;
       break;
     case Kind::kKeyDown:
+      if (c.key == kScriptRotateKey) {
+        input(IK::kRotate, 0, {});
+        break;
+      }
       input(IK::kKeyDown, c.key, {});
       break;
     case Kind::kKeyUp:
-      input(IK::kKeyUp, c.key, {});
+      if (c.key != kScriptRotateKey) input(IK::kKeyUp, c.key, {});
       break;
     case Kind::kKeyPress:
+      if (c.key == kScriptRotateKey) {
+        input(IK::kRotate, 0, {});
+        break;
+      }
       input(IK::kKeyDown, c.key, {});
       input(IK::kKeyUp, c.key, {});
       break;

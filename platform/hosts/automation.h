@@ -1,8 +1,8 @@
-// Automation scripts: a text file of commands, one a line, "#" starts a comment.
+// Automation scripts: a text file of commands, one a line, "#" starts a comment (a UTF-8
+// byte-order mark at the start is skipped). docs/platform.md gives the syntax in full.
 //
 //   wait 500ms | wait 2s          let virtual time pass
-//   key down|up|press NAME        LEFT RIGHT UP DOWN RETURN ESCAPE TAB BACK SPACE 0-9 A-Z
-//                                 SOFT1 SOFT2 F3 F4 (any case)
+//   key down|up|press NAME        a device key by name (script_key_names(), any case)
 //   tap X Y | down X Y | move X Y | up X Y | hold X Y   stylus, screen coordinates
 //   rotate | screenshot PATH.png | quit
 //
@@ -47,8 +47,15 @@ struct ScriptCommand {
 
 // Parses a whole script. On a bad line returns false with `error` = "line N: what is wrong".
 bool parse_script(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
-// The device key for a script key name; 0 for none.
+
+// The key F9 stands for: not a device key, it rotates the screen as the desktop host's F9 does.
+constexpr std::uint32_t kScriptRotateKey = 0x10000;
+// The device key for a script key name (any case); 0 for none.
 std::uint32_t script_key(const std::string& name);
+// Every key name a script accepts, separated by spaces ("... A-Z 0-9").
+std::string script_key_names();
+// The script syntax in brief, for the end of `metronome --help`.
+std::string script_help();
 
 class ScriptHost : public Host {
  public:

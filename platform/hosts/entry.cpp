@@ -37,7 +37,8 @@ bool parse_screen(const std::string& s, int& w, int& h) {
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
     return ec == std::errc() && p == t.data() + t.size();
   };
-  return number(s.substr(0, x), w) && number(s.substr(x + 1), h) && w >= 16 && h >= 16 &&
+  // Below 96 pixels the bars leave no work area to speak of.
+  return number(s.substr(0, x), w) && number(s.substr(x + 1), h) && w >= 96 && h >= 96 &&
          w <= 4096 && h <= 4096;
 }
 
@@ -69,13 +70,14 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
   cli.add_option("--device", device, "device kind: pocket (touch screen) or smartphone (keypad)")
       ->check(CLI::IsMember({"pocket", "smartphone"}))
       ->capture_default_str();
-  cli.add_option("--screen", screen, "screen size in pixels, WxH (16 to 4096 each)")
+  cli.add_option("--screen", screen, "screen size in pixels, WxH (96 to 4096 each)")
       ->capture_default_str();
   cli.add_option("--os-major", o.device.os_major,
                  "OS major version; 5 or above gives pocket computers soft keys")
       ->check(CLI::Range(1, 99))
       ->capture_default_str();
-  cli.add_option("--zoom", o.zoom, "host window zoom, a whole number (default: fit the desktop)")
+  cli.add_option("--zoom", o.zoom,
+                 "host window zoom, a whole number (default and at most: what fits the desktop)")
       ->check(CLI::Range(1, 16));
   cli.add_flag("--headless", o.headless, "no host window; the screen exists in memory only");
   cli.add_option("--audio", o.audio,
@@ -94,6 +96,7 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
   cli.add_flag("--version", version, "print the version and exit");
   cli.add_option("args", rest, "passed on to the application");
   cli.positionals_at_end(false);
+  cli.footer(script_help());
 
   try {
     cli.parse(argc, argv);
@@ -113,7 +116,7 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
     return 0;
   }
   if (!parse_screen(screen, o.device.width, o.device.height)) {
-    std::fprintf(stderr, "metronome: --screen: expected WxH, 16 to 4096 each, not \"%s\"\n",
+    std::fprintf(stderr, "metronome: --screen: expected WxH, 96 to 4096 each, not \"%s\"\n",
                  screen.c_str());
     return 2;
   }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "platform/core/clock.h"
@@ -105,6 +106,24 @@ int sdl_system_cursor(CursorKind k) {
   }
 }
 
+bool sdl_driver_shows_windows(const char* driver) {
+  if (!driver) return false;
+  for (const char* hidden : {"offscreen", "dummy", "evdev"}) {
+    if (SDL_strcasecmp(driver, hidden) == 0) return false;
+  }
+  return true;
+}
+
+int fit_zoom(int zoom, Size screen, Size desktop) {
+  if (desktop.width <= 0 || desktop.height <= 0 || screen.width <= 0 || screen.height <= 0) {
+    return std::max(1, zoom);
+  }
+  // Leave room for the desktop's own panels and the window frame.
+  int fits = std::max(
+      1, std::min((desktop.width - 64) / screen.width, (desktop.height - 128) / screen.height));
+  return zoom <= 0 ? fits : std::min(zoom, fits);
+}
+
 namespace {
 
 class SdlHost : public Host {
@@ -114,7 +133,7 @@ class SdlHost : public Host {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   bool open(int zoom, std::string& error) {
@@ -122,16 +141,22 @@ class SdlHost : public Host {
       error = SDL_GetError();
       return false;
     }
-    Size s = screen_size();
-    if (zoom <= 0) {
-      SDL_DisplayMode mode;
-      zoom = 1;
-      if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-        // Leave room for the desktop's own panels and the window frame.
-        zoom = std::max(1, std::min((mode.w - 64) / s.width, (mode.h - 128) / s.height));
-      }
+    video_ = true;
+    // Without a display SDL falls back to drivers that show nothing: the program would run in a
+    // window nobody can see or close.
+    if (!sdl_driver_shows_windows(SDL_GetCurrentVideoDriver())) {
+      error = "no display";
+      return false;
     }
-    zoom_ = zoom;
+    Size s = screen_size();
+    SDL_DisplayMode mode;
+    Size desktop;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) desktop = Size{mode.w, mode.h};
+    zoom_ = fit_zoom(zoom, s, desktop);
+    if (zoom > zoom_) {
+      std::fprintf(stderr, "metronome: --zoom=%d does not fit the %dx%d desktop; using --zoom=%d\n",
+                   zoom, desktop.width, desktop.height, zoom_);
+    }
     window_ = SDL_CreateWindow("Metronome", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                s.width * zoom_, s.height * zoom_, 0);
     if (!window_) {
@@ -266,6 +291,7 @@ class SdlHost : public Host {
   int tex_w_ = 0;
   int tex_h_ = 0;
   int zoom_ = 1;
+  bool video_ = false;
   std::uint32_t wake_event_ = 0;
   std::map<CursorKind, SDL_Cursor*> cursors_;
 };

@@ -140,8 +140,12 @@ WindowRec* find(WindowHandle w) {
 void update_next_due() {
   State& s = state();
   std::int64_t best = s.gesture_deadline;
-  for (const TimerRec& t : s.timers) {
-    if (best < 0 || t.due_us < best) best = t.due_us;
+  // While the hold gesture waits, timers cannot be delivered (they come after it, as in real
+  // time); a timer falling due would otherwise hide the gesture's deadline and stall virtual time.
+  if (best < 0) {
+    for (const TimerRec& t : s.timers) {
+      if (best < 0 || t.due_us < best) best = t.due_us;
+    }
   }
   hooks().next_due.store(best);
 }

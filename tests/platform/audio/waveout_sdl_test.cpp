@@ -84,8 +84,14 @@ TEST(WaveOutSdl, AutoFallsBackToSilenceWhenNoDeviceOpens) {
   }
   WaveOutHandle h = 0;
   ASSERT_EQ(set_waveout_backend("sdl"), "");
+  static bool first_sdl = true;
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(waveout_open(&h, make_pcm_format(1, 44100, 16), current_thread_id(), 0),
             WaveResult::no_device);
+  std::string sdl_err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(sdl_err.find("no audio device opens") != std::string::npos, first_sdl) << sdl_err;
+  EXPECT_EQ(std::count(sdl_err.begin(), sdl_err.end(), '\n'), first_sdl ? 1 : 0) << sdl_err;
+  first_sdl = false;
   EXPECT_FALSE(peek_message(m, true));
 
   ASSERT_EQ(set_waveout_backend("auto"), "");

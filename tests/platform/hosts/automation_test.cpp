@@ -3,11 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -15,6 +19,7 @@
 #include "platform/core/queue.h"
 #include "platform/hosts/entry.h"
 #include "platform/storage/registry.h"
+#include "platform/ui/device.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window.h"
 
@@ -67,6 +72,60 @@ TEST(ScriptParse, BadLinesNameTheirLine) {
     EXPECT_FALSE(parse_script(c.text, out, error)) << c.text;
     EXPECT_EQ(error.rfind(c.error_start, 0), 0u) << c.text << " -> " << error;
   }
+}
+
+// Every device key the desktop host maps has a script name; F1 and F2 are the soft keys and F9
+// rotates, as on the host.
+TEST(ScriptParse, KeyNamesCoverEveryHostKey) {
+  const std::pair<const char*, std::uint32_t> cases[] = {
+      {"HOME", key::kHome},
+      {"end", key::kEnd},
+      {"Delete", key::kDelete},
+      {"INSERT", key::kInsert},
+      {"PAGEUP", key::kPageUp},
+      {"pagedown", key::kPageDown},
+      {"F1", key::kSoft1},
+      {"f2", key::kSoft2},
+      {"SOFT1", key::kSoft1},
+      {"F3", key::kF3},
+      {"F4", key::kF4},
+      {"F9", kScriptRotateKey},
+      {"SHIFT", key::kShift},
+      {"CONTROL", key::kControl},
+      {"ALT", key::kAlt},
+      {"APPS", key::kApps},
+      {"BACK", key::kBackspace},
+      {"ESCAPE", key::kEscape},
+      {"q", std::uint32_t{'Q'}},
+      {"0", std::uint32_t{'0'}},
+      {"F5", 0},
+      {"ENTERX", 0},
+      {"", 0},
+  };
+  for (const auto& [name, k] : cases) EXPECT_EQ(script_key(name), k) << name;
+}
+
+TEST(ScriptParse, AnUnknownKeyListsTheValidOnes) {
+  std::vector<ScriptCommand> c;
+  std::string error;
+  ASSERT_FALSE(parse_script("key press HOEM\n", c, error));
+  EXPECT_EQ(error.rfind("line 1: unknown key \"HOEM\"", 0), 0u) << error;
+  for (const char* name : {"LEFT", "HOME", "PAGEDOWN", "SOFT2", "F1", "F9", "A-Z", "0-9"}) {
+    EXPECT_NE(error.find(name), std::string::npos) << name << " missing from: " << error;
+  }
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+TEST(ScriptParse, AByteOrderMarkStartingTheScriptIsSkipped) {
+  std::vector<ScriptCommand> c;
+  std::string error;
+  ASSERT_TRUE(parse_script("\xEF\xBB\xBFwait 1s\r\nkey press home\r\n", c, error)) << error;
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[0].wait_us, 1000000);
+  EXPECT_EQ(c[1].key, key::kHome);
+  // Only at the very start: elsewhere it is part of the line.
+  EXPECT_FALSE(parse_script("wait 1s\n\xEF\xBB\xBFwait 1s\n", c, error));
+  EXPECT_EQ(error.rfind("line 2: unknown command", 0), 0u) << error;
 }
 
 // Under a script, what the other threads have to do at an instant is done before the UI
@@ -160,13 +219,80 @@ TEST(ScriptHostTest, AThreadThatNeverFinishesItsMessageStopsTheRun) {
   vclock::disable();
 }
 
+// The hold gesture waits inside a press; virtual time still steps to every due event meanwhile
+// (a wave-out buffer every 100 ms here), and the window's own timer, which cannot be delivered
+// during the wait, comes after it. Held or not, the other thread's deliveries are the same.
+TEST(ScriptHostTest, APressHeldAcrossTimersStillStepsToEachDueEvent) {
+  struct Every100ms : DueSource {
+    std::int64_t due = 100000;
+    int deliveries = 0;
+    std::int64_t next_due_us() override { return due; }
+    void on_time(std::int64_t now) override {
+      if (now < due) return;
+      due += 100000;
+      ++deliveries;
+    }
+  };
+  struct Case {
+    const char* script;
+    std::int64_t hold_at_us;  // -1: no hold
+  };
+  const Case cases[] = {
+      {"wait 1200ms\ndown 100 150\nwait 3s\nup 100 150\nwait 800ms\n", 1700000},
+      {"wait 1200ms\nwait 3s\nwait 800ms\n", -1},
+  };
+  for (const Case& c : cases) {
+    vclock::enable(0);
+    Every100ms source;
+    vclock::add_source(&source);
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(parse_script(c.script, commands, error)) << error;
+    ScriptHost host(std::move(commands));
+    set_host(&host);
+    static std::int64_t hold_at;
+    static int timers;
+    hold_at = -1;
+    timers = 0;
+    register_class(WindowClass{
+        u"Holder",
+        [](WindowHandle w, std::uint32_t id, std::uint64_t wp, std::int64_t lp) -> std::int64_t {
+          if (id == msg::kCreate) set_timer(w, 1, 50);
+          if (id == msg::kTimer) ++timers;
+          if (id == msg::kPointerDown && recognize_hold_gesture(w, unpack_point(lp))) {
+            hold_at = now_us();
+          }
+          return default_window_proc(w, id, wp, lp);
+        },
+        0, nullptr});
+    CreateParams p;
+    p.class_name = u"Holder";
+    p.style = kStyleVisible;
+    create_window(p);
+    Message m;
+    while (get_message(m)) dispatch_message(m);
+    std::int64_t end = now_us();
+    vclock::remove_source(&source);
+    reset_window_system();
+    vclock::disable();
+
+    EXPECT_EQ(end, 5000000) << c.script;
+    EXPECT_EQ(source.deliveries, 50) << c.script;
+    EXPECT_EQ(hold_at, c.hold_at_us) << c.script;
+    // Every 50 ms for 5 s; the ten that fall due during the gesture come as one after it.
+    EXPECT_EQ(timers, c.hold_at_us < 0 ? 100 : 91) << c.script;
+  }
+}
+
 // An application for the entry: a window whose colour steps with a 10 ms timer and with taps.
 int g_timer_count = 0;
 std::u16string g_command_line;
+std::vector<std::uint64_t> g_keys;  // key downs
 
 int test_app(const void* instance, const std::u16string& command_line) {
   g_command_line = command_line;
   g_timer_count = 0;
+  g_keys.clear();
   static std::uint32_t color = 0;
   color = 0;
   register_class(WindowClass{
@@ -178,6 +304,7 @@ int test_app(const void* instance, const std::u16string& command_line) {
           color += 0x010203;
           invalidate_rect(w);
         }
+        if (id == msg::kKeyDown) g_keys.push_back(wp);
         if (id == msg::kPointerDown) {
           color ^= 0xFF0000;
           invalidate_rect(w);
@@ -241,6 +368,14 @@ TEST_F(EntryTest, BadOptionsExitWithTwo) {
   EXPECT_EQ(run({"--bogus"}), 2);
   EXPECT_EQ(run({"--device=tablet"}), 2);
   EXPECT_EQ(run({"--screen=240"}), 2);
+  for (const char* screen : {"16x16", "95x320", "240x95", "4097x320", "240x4097", "0x0"}) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run({std::string("--screen=") + screen, "--script=" + write("q.txt", "quit\n")}), 2)
+        << screen;
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("96 to 4096"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
   EXPECT_EQ(run({"--zoom=0"}), 2);
   EXPECT_EQ(run({"--audio=loud"}), 2);
   EXPECT_EQ(run({"--script=/nonexistent/file"}), 2);
@@ -256,6 +391,81 @@ TEST_F(EntryTest, ScriptRunsTheApplicationWithTheRestOfTheCommandLine) {
   EXPECT_EQ(g_timer_count, 100);
   EXPECT_EQ(program_options().device.width, 176);
   EXPECT_EQ(program_options().device.kind, DeviceKind::kSmartphone);
+}
+
+TEST_F(EntryTest, HelpEndsWithTheScriptSyntax) {
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(run({"--help"}), 0);
+  std::string out = ::testing::internal::GetCapturedStdout();
+  for (const char* part : {"--script", "wait Nms | wait Ns", "key down|up|press NAME", "PAGEDOWN",
+                           "hold X Y", "screenshot PATH.png", "docs/platform.md"}) {
+    EXPECT_NE(out.find(part), std::string::npos) << part << " missing from:\n" << out;
+  }
+}
+
+TEST_F(EntryTest, ScriptKeysReachTheWindowAndF9Rotates) {
+  EXPECT_EQ(run({"--script=" + write("k.txt",
+                                     "key press HOME\nkey down PAGEDOWN\nkey up PAGEDOWN\n"
+                                     "key press DELETE\nkey press F9\nwait 10ms\n")}),
+            0);
+  EXPECT_THAT(g_keys, ::testing::ElementsAre(key::kHome, key::kPageDown, key::kDelete));
+  EXPECT_EQ(screen_size(), (Size{320, 240}));
+}
+
+TEST_F(EntryTest, SmallestScreenRuns) {
+  EXPECT_EQ(run({"--screen=96x96", "--script=" + write("q.txt", "wait 10ms\n")}), 0);
+  EXPECT_EQ(program_options().device.width, 96);
+  EXPECT_EQ(program_options().device.height, 96);
+}
+
+int returns_at_once(const void*, const std::u16string&) {
+  return 0;
+}
+
+// Without a display SDL would fall back to a driver that shows nothing; the program ends with
+// status 1 and one line pointing to --headless instead of running unseen.
+TEST_F(EntryTest, NoDisplayEndsWithAHintToUseHeadless) {
+  if (::access("/dev/dri/card0", R_OK | W_OK) == 0) {
+    GTEST_SKIP() << "a console display is usable here";
+  }
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  std::vector<Saved> saved;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* v = std::getenv(name);
+    saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+  }
+  for (const char* driver : {"", "offscreen", "dummy"}) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    if (*driver) {
+      setenv("SDL_VIDEODRIVER", driver, 1);
+    } else {
+      unsetenv("SDL_VIDEODRIVER");
+    }
+    std::vector<std::string> all{"metronome", "--audio=null"};
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    ::testing::internal::CaptureStderr();
+    int status = run_program(static_cast<int>(argv.size()), argv.data(), returns_at_once);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1) << "driver \"" << driver << "\"";
+    // Our own line; a display library may add its own complaints.
+    auto ours = err.find("metronome: ");
+    ASSERT_NE(ours, std::string::npos) << err;
+    std::string line = err.substr(ours, err.find('\n', ours) - ours);
+    EXPECT_NE(line.find("--headless"), std::string::npos) << line;
+    EXPECT_EQ(err.find("metronome: ", ours + 1), std::string::npos) << err;
+  }
+  for (const Saved& s : saved) {
+    if (s.value) {
+      setenv(s.name, s.value->c_str(), 1);
+    } else {
+      unsetenv(s.name);
+    }
+  }
 }
 
 TEST_F(EntryTest, RegistryOptionMovesTheRegistryFolder) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Under Xvfb: the SDL2 host opens its window, a synthetic click and key reach the demo window, a
-# screenshot of the X display shows the emulated screen, and the menu's Exit ends the program.
+# screenshot of the X display shows the emulated screen, and the menu's Exit ends the program;
+# a zoom too large for the desktop is cut down to what fits.
 # Usage: sdl_host_xvfb_test.sh path/to/metronome
 set -euo pipefail
 exe=$1
@@ -92,4 +93,20 @@ status=0
 wait "$pid" || status=$?
 pid=
 [ "$status" = 0 ] || fail "exit status $status"
+
+# A zoom larger than the desktop is cut down to the largest that fits (800 - 128 = 672 pixels
+# high: zoom 2), and said so; the window starts on the screen.
+SDL_VIDEODRIVER=x11 "$exe" --zoom=3 --audio=null --registry="$out/registry" \
+  >"$out/stdout" 2>"$out/stderr" &
+pid=$!
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Metronome$' | head -1) ||
+  fail "no host window appeared at --zoom=3"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH" = 480 ] && [ "$HEIGHT" = 640 ] || fail "--zoom=3 window is ${WIDTH}x${HEIGHT}, not 480x640"
+[ "$X" -ge 0 ] && [ "$Y" -ge 0 ] || fail "--zoom=3 window starts at ($X, $Y), off the screen"
+grep -q -- '--zoom=3 does not fit the 800x800 desktop; using --zoom=2' "$out/stderr" ||
+  fail "the cut-down zoom was not reported"
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+pid=
 echo "ok"
