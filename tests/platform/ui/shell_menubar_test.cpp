@@ -410,15 +410,17 @@ TEST_F(MenuBarTest, RotationClosesMenusAndPlacesMessageBoxesAnew) {
   std::uint64_t chosen = 99;
   std::vector<shell::MenuItem> items{item(u"One", 1)};
   Rect box_after;
+  int escapes = 0;
   set_window_proc(
       w, [&](WindowHandle h, std::uint32_t id, std::uint64_t wp, std::int64_t lp) -> std::int64_t {
         if (id == msg::kUser) {
           InputEvent e;
           e.kind = K::kRotate;
           push_input(e);
-          key(key::kEscape);  // ends the menu should rotation not
+          key(key::kEscape);  // ends the menu should rotation not; else it reaches the window
           chosen = shell::track_popup_menu(h, items, Point{10, 60}, shell::MenuCorner::kTopLeft);
         }
+        if (id == msg::kKeyDown && wp == key::kEscape) ++escapes;
         if (id == msg::kUser + 1) {
           post_message(h, msg::kUser + 2);
           shell::message_box(h, u"Note", u"A box that is as wide as the screen allows.");
@@ -433,6 +435,7 @@ TEST_F(MenuBarTest, RotationClosesMenusAndPlacesMessageBoxesAnew) {
   post_message(w, msg::kUser);
   pump();
   EXPECT_EQ(chosen, 0u);
+  EXPECT_EQ(escapes, 1);
   EXPECT_EQ(screen_size(), (Size{320, 240}));
 
   shell::set_message_box_mode(shell::MessageBoxMode::kShow);
