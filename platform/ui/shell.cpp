@@ -226,8 +226,10 @@ namespace {
 
 // A drop-down arrow: a small triangle pointing down, its top centred at (cx, top).
 void draw_down_arrow(BasicDC& dc, int cx, int top, std::uint32_t color) {
-  for (int d = 0; d < 3; ++d)
-    dc.fill_rect(Rect{cx - 2 + d, top + d, cx + 3 - d, top + d + 1}, color);
+  int n = std::max(3, bar_height() / 9);  // rows: the arrow grows with the bar
+  for (int d = 0; d < n; ++d) {
+    dc.fill_rect(Rect{cx - n + 1 + d, top + d, cx + n - d, top + d + 1}, color);
+  }
 }
 
 constexpr std::uint32_t kHomeBack = 0xE8ECF2;
@@ -295,7 +297,10 @@ void draw_bars(Bitmap& screen) {
         dc.draw_text(x + 2, bottom.top + (bottom.height() - th) / 2, b.text, color, th);
         dc.reset_clip();
       }
-      if (b.popup) draw_down_arrow(dc, r.right - 6, bottom.top + bottom.height() / 2 - 1, color);
+      if (b.popup) {
+        int n = std::max(3, bar_height() / 9);
+        draw_down_arrow(dc, r.right - n - 3, bottom.top + (bottom.height() - n) / 2, color);
+      }
       if (b.separator_after && i + 1 < buttons.size()) {
         int sx = r.right + kBarSeparatorGap / 2;
         dc.fill_rect(Rect{sx, r.top + 2, sx + 1, r.bottom - 2}, 0x555555);
@@ -303,11 +308,11 @@ void draw_bars(Bitmap& screen) {
     }
     return;
   }
-  // A line between the two soft keys, as on the device.
-  dc.fill_rect(Rect::from_size(bottom.width() / 2, bottom.top + 3, 1, bottom.height() - 6),
-               0x555555);
   SoftKeys keys;
   if (fg && soft_keys(fg, keys)) {
+    // A line between the two soft keys, as on the device.
+    dc.fill_rect(Rect::from_size(bottom.width() / 2, bottom.top + 3, 1, bottom.height() - 6),
+                 0x555555);
     int y = bottom.top + (bottom.height() - th) / 2;
     Rect half_left{0, bottom.top, bottom.width() / 2, bottom.bottom};
     Rect half_right{bottom.width() / 2 + 1, bottom.top, bottom.right, bottom.bottom};
@@ -399,7 +404,7 @@ std::vector<Rect> command_bar_rects(WindowHandle w) {
     bool has_image = b.image >= 0 && internal::menu_bar_image(w, b.image, image);
     if (has_image) width += image.size;
     if (!b.text.empty()) width += BasicDC::text_width(b.text, th) + (has_image ? 8 : 4);
-    if (b.popup) width += 10;
+    if (b.popup) width += 2 * std::max(3, bar_height() / 9) + 4;
     width = std::max(width, bottom.height() - 4);
     out.push_back(Rect::from_size(x, bottom.top + 2, width, bottom.height() - 4));
     x += width + (b.separator_after ? kBarSeparatorGap : 2);
