@@ -62,12 +62,14 @@ bool home_screen_shown();
 std::vector<WindowHandle> home_screen_entries();
 Rect home_screen_entry_rect(int index);
 
-// Pop-up menus. A modal menu opened at `anchor` (screen coordinates) with the given corner there;
-// Up/Down move, Return or Right opens a sub-menu or chooses, Escape or Left closes a level, a tap
-// chooses, a press outside every level cancels. Returns the chosen item's command, 0 when
+// Pop-up menus. A modal menu opened at `anchor` (screen coordinates) with the given corner there,
+// moved where needed to lie between the two bars. The first enabled item is highlighted;
+// Up/Down move and wrap, Return or Right opens a sub-menu or chooses, the digits 1 to 9 choose
+// (or open) the n-th item, Escape, Left or Back closes a level, a tap chooses, a press outside
+// every level, a soft key or a rotation cancels. Returns the chosen item's command, 0 when
 // cancelled.
 struct MenuItem {
-  std::u16string text;
+  std::u16string text;  // "text", or "text\tshortcut": the shortcut shows right-aligned
   std::uint64_t command = 0;
   bool enabled = true;
   bool checked = false;
@@ -86,15 +88,16 @@ void set_menu_chooser(MenuChooser chooser);
 inline constexpr char16_t kPopupMenuClass[] = u"#PopupMenu";
 
 // A bar button's pop-up: before it opens, the window gets msg::kInitMenuPopup with wparam a
-// PopupMenu* (valid during the send) to fill and lparam the button's command. A filled menu
+// PopupMenu* (valid during the send, as long as the window leaves its bar's buttons alone) to
+// fill and lparam the button's command. A filled menu
 // opens above the button; the chosen item's command comes as msg::kCommand. An empty one does
 // not open.
 struct PopupMenu {
   std::vector<MenuItem> items;
 };
 
-// A command bar instead of soft keys: buttons left to right in the bottom bar (text only; a
-// drop-down button opens its pop-up as above).
+// A command bar instead of soft keys: buttons left to right in the bottom bar (a drop-down button
+// opens its pop-up as above).
 struct BarButton {
   std::u16string text;
   std::uint64_t command = 0;
