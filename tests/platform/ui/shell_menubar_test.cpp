@@ -403,6 +403,46 @@ TEST_F(PopupKeysTest, LevelsStayBetweenTheBarsWithTheirFrameOnEverySide) {
   reset_window_system();
 }
 
+// A sub-menu opens to the right of its row, or to the left of its level where the right has no
+// room, so it never covers the level it came from.
+TEST_F(PopupKeysTest, SubMenusOpenBesideTheirLevel) {
+  for (bool at_right_edge : {false, true}) {
+    if (at_right_edge) SetUp();
+    Rect parent, sub;
+    WindowHandle w = make();
+    set_window_proc(
+        w,
+        [&](WindowHandle h, std::uint32_t id, std::uint64_t wp, std::int64_t lp) -> std::int64_t {
+          if (id == msg::kUser) {
+            post_message(h, msg::kUser + 1);
+            Rect wa = work_area_rect();
+            shell::track_popup_menu(
+                h, menu, Point{at_right_edge ? wa.right : 0, wa.bottom},
+                at_right_edge ? shell::MenuCorner::kBottomRight : shell::MenuCorner::kBottomLeft);
+          }
+          if (id == msg::kUser + 1) {
+            WindowHandle level = capture_window();
+            parent = window_rect(level);
+            send_message(level, msg::kKeyDown, '3');
+            sub = window_rect(capture_window());
+            shell::close_popup_menu();
+          }
+          return default_window_proc(h, id, wp, lp);
+        });
+    post_message(w, msg::kUser);
+    pump();
+    ASSERT_FALSE(sub.empty());
+    EXPECT_NE(sub, parent);
+    if (at_right_edge) {
+      EXPECT_LE(sub.right, parent.left + 2);
+    } else {
+      EXPECT_GE(sub.left, parent.right - 2);
+    }
+    EXPECT_LE(sub.bottom, shell::bottom_bar_rect().top);
+    reset_window_system();
+  }
+}
+
 // Rotation closes an open menu (its layout was for the other screen) and moves a message box
 // into the new one.
 TEST_F(MenuBarTest, RotationClosesMenusAndPlacesMessageBoxesAnew) {
