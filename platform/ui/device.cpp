@@ -1,8 +1,10 @@
 #include "platform/ui/device.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/ui/messages.h"
+#include "platform/ui/shell.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_internal.h"
 
@@ -69,6 +71,11 @@ Rect work_area_rect() {
   return Rect{0, c, p.width, p.height - c};
 }
 
+int screen_dots_per_inch() {
+  Size s = screen_size();
+  return std::min(s.width, s.height) >= 480 ? 192 : 96;
+}
+
 bool input_panel_info(bool& shown, Rect&) {
   shown = false;
   return false;
@@ -80,6 +87,7 @@ void rotate_screen() {
     std::swap(g_profile.width, g_profile.height);
   }
   detail::mark_screen_dirty();
+  shell::screen_rotated();
   for (WindowHandle w : top_level_windows()) {
     if (is_window(w)) send_message(w, msg::kSettingChange, kSettingWorkArea, 0);
   }

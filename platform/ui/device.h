@@ -34,6 +34,9 @@ int bar_height_for(DeviceKind kind, int screen_width);
 int bar_height();
 // The screen between the two bars.
 Rect work_area_rect();
+// The screen's resolution as the shell sees it, the same across and down: 192 when the
+// shorter side of the screen has at least 480 pixels (480x640, 640x480, 480x800...), else 96.
+int screen_dots_per_inch();
 // This device has no input panel: false, and `visible_desktop` is left alone.
 bool input_panel_info(bool& shown, Rect& visible_desktop);
 

@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "platform/raster/dc_basic.h"
 #include "platform/ui/device.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/shell_internal.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_internal.h"
 
@@ -25,6 +27,7 @@ constexpr std::uint32_t kTopBarColor = 0x1F3A5F;
 constexpr std::uint32_t kBottomBarColor = 0x2B2B2B;
 constexpr std::uint32_t kBarTextColor = 0xFFFFFF;
 constexpr std::uint32_t kGreyTextColor = 0x808080;
+constexpr int kBarSeparatorGap = 8;
 
 struct State {
   std::map<WindowHandle, SoftKeys> soft_keys;
@@ -44,6 +47,8 @@ struct State {
     MenuCorner corner = MenuCorner::kBottomLeft;
   };
   std::vector<Popup> popups;  // asked for, not yet run
+  bool home = false;          // went back; the home screen shows while no window is active
+  int home_selected = 0;
 };
 State& state() {
   static auto* s = new State;
@@ -133,6 +138,17 @@ std::vector<std::u16string> wrap(const std::u16string& text, int width, int th) 
   return lines;
 }
 
+// Across the work area, less a margin, and centred in it.
+Rect box_rect(const std::u16string& text) {
+  Rect wa = work_area_rect();
+  int th = text_height();
+  int lines = static_cast<int>(wrap(text, wa.width() - 8 - 2 * kBoxMargin, th).size());
+  int h = std::min(wa.height(), std::max(60, lines * (th + 3) + th + 30));
+  return Rect::from_size(wa.left + 4, wa.top + (wa.height() - h) / 2, wa.width() - 8, h);
+}
+
+void home_choose(int index);
+
 std::int64_t box_proc(WindowHandle w, std::uint32_t id, std::uint64_t wparam, std::int64_t lparam) {
   switch (id) {
     case msg::kPaint: {
@@ -206,17 +222,52 @@ Rect bottom_bar_rect() {
   return c > 0 ? Rect{0, s.height - c, s.width, s.height} : Rect{};
 }
 
+namespace {
+
+// A drop-down arrow: a small triangle pointing down, its top centred at (cx, top).
+void draw_down_arrow(BasicDC& dc, int cx, int top, std::uint32_t color) {
+  int n = std::max(3, bar_height() / 9);  // rows: the arrow grows with the bar
+  for (int d = 0; d < n; ++d) {
+    dc.fill_rect(Rect{cx - n + 1 + d, top + d, cx + n - d, top + d + 1}, color);
+  }
+}
+
+constexpr std::uint32_t kHomeBack = 0xE8ECF2;
+constexpr std::uint32_t kHomeText = 0x1F2A3A;
+constexpr std::uint32_t kHomeSelected = 0x1F3A5F;
+
+void draw_home(BasicDC& dc) {
+  Rect wa = work_area_rect();
+  dc.fill_rect(wa, kHomeBack);
+  int th = text_height();
+  std::vector<WindowHandle> entries = home_screen_entries();
+  for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+    Rect row = home_screen_entry_rect(i);
+    bool selected = i == state().home_selected;
+    if (selected) dc.fill_rect(row, kHomeSelected);
+    dc.set_clip(intersect(row, wa));
+    dc.draw_text(row.left + 8, row.top + (row.height() - th) / 2, window_text(entries[i]),
+                 selected ? kBarTextColor : kHomeText, th);
+    dc.reset_clip();
+  }
+}
+
+}  // namespace
+
 void draw_bars(Bitmap& screen) {
   Rect top = top_bar_rect();
+  BasicDC dc(screen);
+  bool home = home_screen_shown();
+  if (home) draw_home(dc);
   if (top.empty()) return;
   Rect bottom = bottom_bar_rect();
-  BasicDC dc(screen);
   int th = text_height();
   dc.fill_rect(top, kTopBarColor);
   WindowHandle fg = foreground_window();
-  if (fg) {
+  if (fg || home) {
     dc.set_clip(top);
-    dc.draw_text(4, top.top + (top.height() - th) / 2, window_text(fg), kBarTextColor, th);
+    dc.draw_text(4, top.top + (top.height() - th) / 2, fg ? window_text(fg) : u"Home",
+                 kBarTextColor, th);
     dc.reset_clip();
   }
   if (fg && done_button_shown(fg)) {
@@ -227,29 +278,41 @@ void draw_bars(Bitmap& screen) {
                  kBarTextColor, th);
   }
   dc.fill_rect(bottom, kBottomBarColor);
-  // A line between the two soft keys, as on the device.
-  dc.fill_rect(Rect::from_size(bottom.width() / 2, bottom.top + 3, 1, bottom.height() - 6),
-               0x555555);
   std::vector<BarButton> buttons;
   if (fg && command_bar(fg, buttons)) {
     std::vector<Rect> rects = command_bar_rects(fg);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
       const BarButton& b = buttons[i];
-      dc.set_clip(rects[i]);
-      dc.fill_rect(rects[i], 0x3A3A3A);
-      int y = bottom.top + (bottom.height() - th) / 2;
-      dc.draw_text(rects[i].left + 6, y, b.text, b.enabled ? kBarTextColor : kGreyTextColor, th);
+      const Rect& r = rects[i];
+      std::uint32_t color = b.enabled ? kBarTextColor : kGreyTextColor;
+      dc.fill_rect(r, 0x3A3A3A);
+      int x = r.left + 4;
+      internal::BarImage image;
+      if (b.image >= 0 && internal::menu_bar_image(fg, b.image, image)) {
+        internal::draw_image(screen, r, x, r.top + (r.height() - image.size) / 2, image, b.enabled);
+        x += image.size + 4;
+      }
+      if (!b.text.empty()) {
+        dc.set_clip(r);
+        dc.draw_text(x + 2, bottom.top + (bottom.height() - th) / 2, b.text, color, th);
+        dc.reset_clip();
+      }
       if (b.popup) {
-        int cx = rects[i].right - 9, cy = bottom.top + bottom.height() / 2 - 1;
-        for (int d = 0; d < 3; ++d)
-          dc.fill_rect(Rect{cx + d, cy + d, cx + 5 - d, cy + d + 1},
-                       b.enabled ? kBarTextColor : kGreyTextColor);
+        int n = std::max(3, bar_height() / 9);
+        draw_down_arrow(dc, r.right - n - 3, bottom.top + (bottom.height() - n) / 2, color);
+      }
+      if (b.separator_after && i + 1 < buttons.size()) {
+        int sx = r.right + kBarSeparatorGap / 2;
+        dc.fill_rect(Rect{sx, r.top + 2, sx + 1, r.bottom - 2}, 0x555555);
       }
     }
     return;
   }
   SoftKeys keys;
   if (fg && soft_keys(fg, keys)) {
+    // A line between the two soft keys, as on the device.
+    dc.fill_rect(Rect::from_size(bottom.width() / 2, bottom.top + 3, 1, bottom.height() - 6),
+                 0x555555);
     int y = bottom.top + (bottom.height() - th) / 2;
     Rect half_left{0, bottom.top, bottom.width() / 2, bottom.bottom};
     Rect half_right{bottom.width() / 2 + 1, bottom.top, bottom.right, bottom.bottom};
@@ -261,6 +324,7 @@ void draw_bars(Bitmap& screen) {
     int rw = BasicDC::text_width(keys.right, th);
     dc.draw_text(half_right.left + (half_right.width() - rw) / 2, y, keys.right,
                  keys.right_enabled ? kBarTextColor : kGreyTextColor, th);
+    dc.reset_clip();
   }
 }
 
@@ -283,7 +347,14 @@ bool handle_bar_press(Point p) {
     }
     return true;
   }
-  if (!bottom.contains(p)) return false;
+  if (!bottom.contains(p)) {
+    if (!home_screen_shown() || !work_area_rect().contains(p)) return false;
+    std::vector<WindowHandle> entries = home_screen_entries();
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+      if (home_screen_entry_rect(i).contains(p)) home_choose(i);
+    }
+    return true;
+  }
   WindowHandle fg = foreground_window();
   if (!fg || !is_enabled(fg)) return true;
   std::vector<BarButton> buttons;
@@ -328,9 +399,15 @@ std::vector<Rect> command_bar_rects(WindowHandle w) {
   if (it == state().command_bars.end() || bottom.empty()) return out;
   int x = 2, th = text_height();
   for (const BarButton& b : it->second) {
-    int width = BasicDC::text_width(b.text, th) + 12 + (b.popup ? 10 : 0);
+    int width = 8;
+    internal::BarImage image;
+    bool has_image = b.image >= 0 && internal::menu_bar_image(w, b.image, image);
+    if (has_image) width += image.size;
+    if (!b.text.empty()) width += BasicDC::text_width(b.text, th) + (has_image ? 8 : 4);
+    if (b.popup) width += 2 * std::max(3, bar_height() / 9) + 4;
+    width = std::max(width, bottom.height() - 4);
     out.push_back(Rect::from_size(x, bottom.top + 2, width, bottom.height() - 4));
-    x += width + (b.separator_after ? 8 : 2);
+    x += width + (b.separator_after ? kBarSeparatorGap : 2);
   }
   return out;
 }
@@ -341,11 +418,17 @@ void run_pending_popup() {
   State::Popup p = s.popups.front();
   s.popups.erase(s.popups.begin());
   if (!is_window(p.window)) return;
-  PopupMenu menu;
-  send_message(p.window, msg::kInitMenuPopup, reinterpret_cast<std::uint64_t>(&menu),
+  PopupMenu fresh;
+  PopupMenu* menu = internal::menu_bar_popup(p.window, p.command);
+  if (!menu) menu = &fresh;
+  send_message(p.window, msg::kInitMenuPopup, reinterpret_cast<std::uint64_t>(menu),
                static_cast<std::int64_t>(p.command));
-  if (menu.items.empty() || !is_window(p.window)) return;
-  std::uint64_t chosen = track_popup_menu(p.window, menu.items, p.anchor, p.corner);
+  // The window may have dropped its bar while filling: the items go with the menu.
+  menu = internal::menu_bar_popup(p.window, p.command);
+  if (!menu) menu = &fresh;
+  if (menu->items.empty() || !is_window(p.window)) return;
+  std::vector<MenuItem> items = menu->items;  // the window may change the bar while it shows
+  std::uint64_t chosen = track_popup_menu(p.window, items, p.anchor, p.corner);
   if (chosen != 0 && is_window(p.window)) send_message(p.window, msg::kCommand, chosen, 0);
 }
 
@@ -363,16 +446,12 @@ void message_box(WindowHandle owner, const std::u16string& caption, const std::u
   }
   bool owner_was_enabled = owner && is_enabled(owner);
   if (owner_was_enabled) enable_window(owner, false);
-  Rect wa = work_area_rect();
-  int th = text_height();
-  int lines = static_cast<int>(wrap(text, wa.width() - 8 - 2 * kBoxMargin, th).size());
-  int h = std::min(wa.height(), std::max(60, lines * (th + 3) + th + 30));
   CreateParams p;
   p.class_name = kMessageBoxClass;
   p.title = caption;
   p.style = kStylePopup;
   p.owner = owner;
-  p.rect = Rect::from_size(wa.left + 4, wa.top + (wa.height() - h) / 2, wa.width() - 8, h);
+  p.rect = box_rect(text);
   WindowHandle box = create_window(p);
   std::u16string body = text;
   if (box) {
@@ -479,6 +558,70 @@ void go_back() {
   ++state().go_backs;
   WindowHandle fg = foreground_window();
   if (fg) send_window_to_back(fg);
+  state().home = true;
+  state().home_selected = 0;
+  detail::mark_screen_dirty();
+}
+
+bool home_screen_shown() {
+  State& s = state();
+  if (s.home && foreground_window() != 0) s.home = false;  // a window came back
+  return s.home;
+}
+
+std::vector<WindowHandle> home_screen_entries() {
+  std::vector<WindowHandle> out;
+  for (WindowHandle w : top_level_windows()) {
+    if (is_visible(w) && window_owner(w) == 0 && !(window_style(w) & kStylePopup) &&
+        !window_text(w).empty() && class_name(w) != kPopupMenuClass &&
+        class_name(w) != kMessageBoxClass) {
+      out.push_back(w);
+    }
+  }
+  return out;
+}
+
+Rect home_screen_entry_rect(int index) {
+  Rect wa = work_area_rect();
+  int h = text_height() + 12;
+  return Rect::from_size(wa.left + 4, wa.top + 4 + index * (h + 2), wa.width() - 8, h);
+}
+
+namespace {
+void home_choose(int index) {
+  std::vector<WindowHandle> entries = home_screen_entries();
+  if (index < 0 || index >= static_cast<int>(entries.size())) return;
+  state().home = false;
+  detail::mark_screen_dirty();
+  if (is_enabled(entries[index])) set_foreground_window(entries[index]);
+}
+}  // namespace
+
+bool handle_home_key(std::uint32_t k, bool down) {
+  if (!home_screen_shown()) return false;
+  if (!down) return true;
+  State& s = state();
+  int n = static_cast<int>(home_screen_entries().size());
+  if (n > 0 && (k == key::kUp || k == key::kDown)) {
+    s.home_selected = (std::clamp(s.home_selected, 0, n - 1) + (k == key::kDown ? 1 : n - 1)) % n;
+    detail::mark_screen_dirty();
+  } else if (k == key::kReturn) {
+    home_choose(std::clamp(s.home_selected, 0, std::max(0, n - 1)));
+  }
+  return true;
+}
+
+void screen_rotated() {
+  // As the devices do: a menu laid out for the old screen is closed, not moved.
+  close_popup_menu();
+  for (WindowHandle w : top_level_windows()) {
+    if (class_name(w) != kMessageBoxClass) continue;
+    auto* text = static_cast<const std::u16string*>(window_user_data(w));
+    Rect r = box_rect(text ? *text : std::u16string());
+    move_window(w, r);
+    invalidate_rect(w);
+  }
+  detail::mark_screen_dirty();
 }
 int go_back_count() {
   return state().go_backs;
@@ -490,6 +633,7 @@ void forget_window(WindowHandle w) {
   s.command_bars.erase(w);
   s.back_key.erase(w);
   s.done_button.erase(w);
+  internal::forget_menu_bars(w);
 }
 
 void reset_shell() {
@@ -499,6 +643,9 @@ void reset_shell() {
   s.command_bars.clear();
   s.popups.clear();
   s.go_backs = 0;
+  s.home = false;
+  s.home_selected = 0;
+  internal::reset_menu_bars();
   set_menu_chooser(nullptr);
   s.soft_keys.clear();
   s.boxes.clear();

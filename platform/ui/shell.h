@@ -1,8 +1,10 @@
 // The shell: what the device's system draws and does around the program's windows.
 //
 // Two bars of the work-area rule's height (platform/device.h): the top one shows the foreground
-// window's title, the bottom one that window's two soft-key labels. Message boxes, cursors, the
-// idle timer and opening URLs. UI thread, except where noted.
+// window's title and its done button, the bottom one that window's two soft keys or its command
+// bar, set directly or through a menu bar built from a resource record. Pop-up menus, the home
+// screen that going back shows, message boxes, cursors, the idle timer and opening URLs. UI
+// thread, except where noted.
 #pragma once
 
 #include <cstdint>
@@ -51,16 +53,25 @@ bool done_button_shown(WindowHandle w);
 Rect done_button_rect();
 
 // Goes back to the previous screen: the foreground window goes behind every other window and is
-// deactivated, showing the device's home screen (the desktop); a tap on it brings it back.
+// deactivated, and the shell's home screen shows over the work area, listing the running
+// programs (the visible windows without an owner that have a title). The program keeps running;
+// choosing its entry there (Up/Down and Return, or a tap) brings its window back as the
+// foreground window. The home screen also goes when any window becomes the foreground window.
 void go_back();
 int go_back_count();
+bool home_screen_shown();
+// The entries of the home screen, front first, and where each is, in screen coordinates.
+std::vector<WindowHandle> home_screen_entries();
+Rect home_screen_entry_rect(int index);
 
-// Pop-up menus. A modal menu opened at `anchor` (screen coordinates) with the given corner there;
-// Up/Down move, Return or Right opens a sub-menu or chooses, Escape or Left closes a level, a tap
-// chooses, a press outside every level cancels. Returns the chosen item's command, 0 when
+// Pop-up menus. A modal menu opened at `anchor` (screen coordinates) with the given corner there,
+// moved where needed to lie between the two bars. The first enabled item is highlighted;
+// Up/Down move and wrap, Return or Right opens a sub-menu or chooses, the digits 1 to 9 choose
+// (or open) the n-th item, Escape, Left or Back closes a level, a tap chooses, a press outside
+// every level, a soft key or a rotation cancels. Returns the chosen item's command, 0 when
 // cancelled.
 struct MenuItem {
-  std::u16string text;
+  std::u16string text;  // "text", or "text\tshortcut": the shortcut shows right-aligned
   std::uint64_t command = 0;
   bool enabled = true;
   bool checked = false;
@@ -79,27 +90,85 @@ void set_menu_chooser(MenuChooser chooser);
 inline constexpr char16_t kPopupMenuClass[] = u"#PopupMenu";
 
 // A bar button's pop-up: before it opens, the window gets msg::kInitMenuPopup with wparam a
-// PopupMenu* (valid during the send) to fill and lparam the button's command. A filled menu
+// PopupMenu* (valid during the send, as long as the window leaves its bar's buttons alone) to
+// fill and lparam the button's command. A filled menu
 // opens above the button; the chosen item's command comes as msg::kCommand. An empty one does
 // not open.
 struct PopupMenu {
   std::vector<MenuItem> items;
 };
 
-// A command bar instead of soft keys: buttons left to right in the bottom bar (text only; a
-// drop-down button opens its pop-up as above).
+// A command bar instead of soft keys: buttons left to right in the bottom bar (a drop-down button
+// opens its pop-up as above).
 struct BarButton {
   std::u16string text;
   std::uint64_t command = 0;
   bool enabled = true;
   bool popup = false;
   bool separator_after = false;
+  int image = -1;  // index into the window's menu-bar images (add_menu_bar_images); -1: none
 };
 void set_command_bar(WindowHandle w, const std::vector<BarButton>& buttons);
 void clear_command_bar(WindowHandle w);
 bool command_bar(WindowHandle w, std::vector<BarButton>& out);
 // Where each button of the foreground window's command bar is, in screen coordinates.
 std::vector<Rect> command_bar_rects(WindowHandle w);
+
+// Menu bars built from a menu-bar record (platform/ui/resources.h) for a window, the calls the
+// menu layer builds a form's bar with. A bar is the window's soft keys (its first two buttons,
+// left and right) or its command bar (its buttons left to right), drawn by the shell while the
+// window is the foreground window and the bar is shown. Pressing a button sends the window
+// msg::kCommand with the button's command; a button with a pop-up (a record's pop-up, or a
+// drop-down) first sends msg::kInitMenuPopup with the button's own PopupMenu, which keeps what
+// the window put in it between openings, and opens it when it is not empty. A bar lives until
+// destroy_menu_bar or until its window is destroyed. UI thread; a handle that is not a live bar
+// makes every call return false (or -1, 0).
+using MenuBarHandle = std::uint64_t;
+enum class MenuBarKind { kSoftKeys, kCommandBar };
+struct MenuBarParams {
+  WindowHandle owner = 0;
+  std::uint32_t resource_id = 0;
+  const void* instance = nullptr;  // the module whose resources hold the record
+  MenuBarHandle bar = 0;           // the created bar
+};
+// Creates a shown bar from the record; false (p.bar = 0) when the window or the record does not
+// exist. A window has at most one bar: a second one replaces the first, which is destroyed.
+bool create_menu_bar(MenuBarParams& p);
+bool destroy_menu_bar(MenuBarHandle bar);
+// The bar of a window; 0 when it has none.
+MenuBarHandle menu_bar_of(WindowHandle w);
+MenuBarKind menu_bar_kind(MenuBarHandle bar);
+bool show_menu_bar(MenuBarHandle bar, bool shown);
+bool menu_bar_shown(MenuBarHandle bar);
+// The text and enabled state of the button (soft key) with that command.
+bool set_menu_bar_text(MenuBarHandle bar, std::uint64_t command, const std::u16string& text);
+bool enable_menu_bar_button(MenuBarHandle bar, std::uint64_t command, bool enabled);
+// Adds a strip of square images, `image_size` pixels high and each as wide, to the bar's image
+// list (pixels 0xAARRGGBB as in resources.h); returns the index of its first image, -1 when the
+// strip is empty or not a whole number of images.
+int add_menu_bar_images(MenuBarHandle bar, const Bitmap& strip, int image_size);
+int menu_bar_image_count(MenuBarHandle bar);
+// A command-bar button, or a separator (a gap between buttons; no command).
+struct MenuBarButton {
+  std::uint64_t command = 0;
+  std::u16string text;
+  int image = -1;  // index into the bar's image list; -1: none
+  bool enabled = true;
+  bool dropdown = false;  // opens its pop-up (empty until the window fills it)
+  bool separator = false;
+};
+// Appends a button at the end; false for an image index past the list.
+bool add_menu_bar_button(MenuBarHandle bar, const MenuBarButton& button);
+// Removes the button (or separator) at `index` from the left.
+bool remove_menu_bar_button(MenuBarHandle bar, int index);
+int menu_bar_button_count(MenuBarHandle bar);
+bool menu_bar_button(MenuBarHandle bar, int index, MenuBarButton& out);
+// Which hot keys the bar reports to its window (msg::kHotKey) instead of handling them. Only
+// kHotKeyBack exists: set, the Back key comes as set_back_key_reporting says.
+bool set_menu_bar_hot_keys(MenuBarHandle bar, std::uint64_t keys);
+// The images of the foreground window's command bar are drawn at this size: 32 on a 192-dpi
+// screen (platform/ui/device.h), else 16.
+int command_bar_image_size();
 
 // Areas of the two bars in screen coordinates (empty when the bar height is 0).
 Rect top_bar_rect();
@@ -144,5 +213,9 @@ void forget_window(WindowHandle w);
 void run_pending_popup();
 bool handle_bar_press(Point screen_point);
 void reset_shell();
+// The screen turned: open pop-up menus close and message boxes are placed in the new screen.
+void screen_rotated();
+// Keys while the home screen shows (no window is active); true when it took the key.
+bool handle_home_key(std::uint32_t key, bool down);
 
 }  // namespace platform::shell

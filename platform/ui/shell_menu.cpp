@@ -1,4 +1,7 @@
 // Pop-up menus of the shell: one pop-up window per open level, run in a modal loop.
+//
+// A level lies between the two bars, never over them; one taller than that space scrolls to
+// keep its selected row in view. Its frame is drawn last, so every side keeps its border.
 #include <algorithm>
 
 #include "platform/raster/dc_basic.h"
@@ -12,6 +15,7 @@ namespace {
 
 constexpr int kCheckColumn = 14;
 constexpr int kArrowColumn = 14;
+constexpr int kShortcutGap = 16;
 constexpr int kSeparatorGap = 5;
 constexpr std::uint32_t kMenuBack = 0xFFFFFF;
 constexpr std::uint32_t kMenuText = 0x000000;
@@ -34,7 +38,27 @@ struct Level {
   const std::vector<MenuItem>* items = nullptr;
   WindowHandle window = 0;
   int selected = -1;
+  int scroll = 0;  // pixels of the rows scrolled away above the window's top
 };
+
+// An item's text is "text" or "text\tshortcut".
+std::u16string_view label_of(const MenuItem& it) {
+  std::u16string_view t = it.text;
+  return t.substr(0, t.find(u'\t'));
+}
+std::u16string_view shortcut_of(const MenuItem& it) {
+  std::u16string_view t = it.text;
+  std::size_t tab = t.find(u'\t');
+  return tab == std::u16string_view::npos ? std::u16string_view() : t.substr(tab + 1);
+}
+
+// Where menus may lie: the screen between the two bars.
+Rect menu_area() {
+  Size screen = screen_size();
+  Rect top = top_bar_rect(), bottom = bottom_bar_rect();
+  return Rect{0, top.empty() ? 0 : top.bottom, screen.width,
+              bottom.empty() ? screen.height : bottom.top};
+}
 
 struct Run {
   WindowHandle owner = 0;
@@ -50,22 +74,41 @@ int row_top(const std::vector<MenuItem>& items, int index) {
   return y;
 }
 
-int item_at(const std::vector<MenuItem>& items, Point p) {
+// `p` in window coordinates of a level scrolled by `scroll`.
+int item_at(const std::vector<MenuItem>& items, Point p, int scroll) {
   for (int i = 0; i < static_cast<int>(items.size()); ++i) {
-    int top = row_top(items, i);
+    int top = row_top(items, i) - scroll;
     if (p.y >= top && p.y < top + row_height()) return i;
   }
   return -1;
 }
 
+int shortcut_width(const std::vector<MenuItem>& items) {
+  int w = 0;
+  for (const MenuItem& it : items) w = std::max(w, BasicDC::text_width(shortcut_of(it), text_px()));
+  return w;
+}
+
 Size menu_size(const std::vector<MenuItem>& items) {
+  int shortcuts = shortcut_width(items);
   int w = 60;
   for (const MenuItem& it : items) {
-    w = std::max(w, BasicDC::text_width(it.text, text_px()) + kCheckColumn + kArrowColumn + 8);
+    w = std::max(w, BasicDC::text_width(label_of(it), text_px()) + kCheckColumn + kArrowColumn + 8 +
+                        (shortcuts > 0 ? shortcuts + kShortcutGap : 0));
   }
   int h = row_top(items, static_cast<int>(items.size())) + 2;
-  Size screen = screen_size();
-  return Size{std::min(w, screen.width), std::min(h, screen.height)};
+  Rect area = menu_area();
+  return Size{std::min(w, area.width()), std::min(h, area.height())};
+}
+
+// Scrolls so the selected row is whole inside the frame.
+void keep_selected_in_view(Level& level) {
+  if (level.selected < 0) return;
+  int height = client_size(level.window).height;
+  int top = row_top(*level.items, level.selected);
+  int bottom = top + row_height();
+  if (top - level.scroll < 2) level.scroll = std::max(0, top - 2);
+  if (bottom - level.scroll > height - 2) level.scroll = bottom - (height - 2);
 }
 
 int level_of(Run& run, WindowHandle w) {
@@ -94,9 +137,9 @@ void open_level(Run& run, const std::vector<MenuItem>& items, Point anchor, Menu
   int x = anchor.x, y = anchor.y;
   if (corner == MenuCorner::kTopRight || corner == MenuCorner::kBottomRight) x -= sz.width;
   if (corner == MenuCorner::kBottomLeft || corner == MenuCorner::kBottomRight) y -= sz.height;
-  Size screen = screen_size();
-  x = std::clamp(x, 0, std::max(0, screen.width - sz.width));
-  y = std::clamp(y, 0, std::max(0, screen.height - sz.height));
+  Rect area = menu_area();
+  x = std::clamp(x, area.left, std::max(area.left, area.right - sz.width));
+  y = std::clamp(y, area.top, std::max(area.top, area.bottom - sz.height));
   if (!class_registered(kPopupMenuClass)) {
     register_class(WindowClass{kPopupMenuClass, menu_proc, 0, nullptr});
   }
@@ -121,6 +164,7 @@ void open_level(Run& run, const std::vector<MenuItem>& items, Point anchor, Menu
     }
   }
   run.levels.push_back(level);
+  keep_selected_in_view(run.levels.back());
   show_window(w, true);
   set_capture(w);
   set_focus(w);
@@ -132,12 +176,19 @@ void choose(Run& run, int li, int index) {
   const MenuItem& item = (*level.items)[index];
   if (!item.enabled) return;
   level.selected = index;
+  keep_selected_in_view(level);
   invalidate_rect(level.window);
   close_levels_above(run, li);
   if (!item.children.empty()) {
     Rect r = window_rect(level.window);
-    open_level(run, item.children, Point{r.right - 2, r.top + row_top(*level.items, index)},
-               MenuCorner::kTopLeft);
+    int row = r.top + row_top(*level.items, index) - level.scroll;
+    // To the right of the row, or to the left of the level where the right has no room.
+    Size sub = menu_size(item.children);
+    if (r.right - 2 + sub.width <= menu_area().right) {
+      open_level(run, item.children, Point{r.right - 2, row}, MenuCorner::kTopLeft);
+    } else {
+      open_level(run, item.children, Point{r.left + 2, row}, MenuCorner::kTopRight);
+    }
     return;
   }
   run.result = item.command;
@@ -153,7 +204,14 @@ void move_selection(Level& level, int step) {
       break;
     }
   }
+  keep_selected_in_view(level);
   invalidate_rect(level.window);
+}
+
+// A check mark: a short stroke down to the right, then a long one up, two pixels thick.
+void draw_check(BasicDC& dc, int left, int mid, std::uint32_t color) {
+  for (int i = 0; i < 3; ++i) dc.fill_rect(Rect::from_size(left + i, mid - 1 + i, 1, 2), color);
+  for (int i = 0; i < 5; ++i) dc.fill_rect(Rect::from_size(left + 3 + i, mid + 1 - i, 1, 2), color);
 }
 
 void paint_level(WindowHandle w, const Level& level) {
@@ -161,23 +219,30 @@ void paint_level(WindowHandle w, const Level& level) {
   if (!begin_paint(w, info)) return;
   Size sz = client_size(w);
   BasicDC dc(*info.surface);
+  Rect inside{1, 1, sz.width - 1, sz.height - 1};
   dc.fill_rect(Rect{0, 0, sz.width, sz.height}, kMenuBack);
-  dc.frame_rect(Rect{0, 0, sz.width, sz.height}, kMenuText);
   int th = text_px();
   const auto& items = *level.items;
+  int shortcuts = shortcut_width(items);
+  int shortcut_left = sz.width - kArrowColumn - shortcuts;
   for (int i = 0; i < static_cast<int>(items.size()); ++i) {
     const MenuItem& it = items[i];
-    int top = row_top(items, i);
+    int top = row_top(items, i) - level.scroll;
+    if (top >= sz.height || top + row_height() <= 0) continue;
+    dc.set_clip(inside);
     Rect row = Rect::from_size(1, top, sz.width - 2, row_height());
     std::uint32_t fg = it.enabled ? kMenuText : kMenuGrey;
     if (i == level.selected) {
       dc.fill_rect(row, kMenuSelected);
-      fg = 0xFFFFFF;
+      fg = it.enabled ? 0xFFFFFF : 0xB0B8D0;
     }
-    if (it.checked) dc.fill_rect(Rect::from_size(5, top + row_height() / 2 - 2, 5, 5), fg);
-    dc.set_clip(Rect{kCheckColumn, top, sz.width - kArrowColumn, top + row_height()});
-    dc.draw_text(kCheckColumn, top + 4, it.text, fg, th);
-    dc.reset_clip();
+    if (it.checked) draw_check(dc, 3, top + row_height() / 2, fg);
+    std::u16string_view shortcut = shortcut_of(it);
+    int label_right = shortcut.empty() ? sz.width - kArrowColumn : shortcut_left - 4;
+    dc.limit_clip(Rect{kCheckColumn, top, label_right, top + row_height()});
+    dc.draw_text(kCheckColumn, top + 4, label_of(it), fg, th);
+    dc.set_clip(inside);
+    if (!shortcut.empty()) dc.draw_text(shortcut_left, top + 4, shortcut, fg, th);
     if (!it.children.empty()) {
       int cx = sz.width - kArrowColumn + 4, cy = top + row_height() / 2;
       for (int d = 0; d < 4; ++d)
@@ -188,6 +253,8 @@ void paint_level(WindowHandle w, const Level& level) {
                    kMenuGrey);
     }
   }
+  dc.reset_clip();
+  dc.frame_rect(Rect{0, 0, sz.width, sz.height}, kMenuText);
   end_paint(w, info);
 }
 
@@ -223,11 +290,13 @@ std::int64_t menu_proc(WindowHandle w, std::uint32_t id, std::uint64_t wparam,
           }
           break;
         default:
+          // The digit keys pick the n-th item, as on the phones' numbered menus.
+          if (wparam >= '1' && wparam <= '9') choose(*run, li, static_cast<int>(wparam - '1'));
           break;
       }
       return 0;
     case msg::kPointerMove: {
-      int i = item_at(*level.items, unpack_point(lparam));
+      int i = item_at(*level.items, unpack_point(lparam), level.scroll);
       if (i >= 0 && i != level.selected && (*level.items)[i].enabled) {
         level.selected = i;
         invalidate_rect(w);
@@ -242,7 +311,8 @@ std::int64_t menu_proc(WindowHandle w, std::uint32_t id, std::uint64_t wparam,
         Rect lr = window_rect(run->levels[k].window);
         if (!lr.contains(screen)) continue;
         choose(*run, k,
-               item_at(*run->levels[k].items, Point{screen.x - lr.left, screen.y - lr.top}));
+               item_at(*run->levels[k].items, Point{screen.x - lr.left, screen.y - lr.top},
+                       run->levels[k].scroll));
         return 0;
       }
       run->done = true;  // outside every level
@@ -266,6 +336,8 @@ bool close_popup_menu() {
   auto* run = static_cast<Run*>(window_user_data(w));
   if (!run) return false;
   run->done = true;
+  // Gone from the screen at once; the menu's loop destroys the levels when it sees `done`.
+  for (const Level& level : run->levels) show_window(level.window, false);
   return true;
 }
 

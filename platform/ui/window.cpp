@@ -271,6 +271,7 @@ bool convert_input(const InputEvent& e, Message& out) {
           shell::handle_soft_key(s.foreground, e.key, down)) {
         return true;  // the shell took it; the null message lets loops look again
       }
+      if (!s.foreground && shell::handle_home_key(e.key, down)) return true;  // as above
       // Only while the window itself has the keyboard: an open pop-up menu takes Back as its own.
       if (e.key == key::kBackspace && s.foreground && (!s.focus || s.focus == s.foreground) &&
           shell::back_key_reported(s.foreground)) {
