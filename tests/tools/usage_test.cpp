@@ -1,6 +1,7 @@
 // Every tool answers --help with its usage on standard output and status 0, and refuses an
 // unknown argument with a message on standard error and status 2, writing nothing.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -44,9 +45,10 @@ const Tool kTools[] = {
 class ToolUsage : public testing::TestWithParam<Tool> {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::path(testing::TempDir()) / ("usage_" + std::string(GetParam().name));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
+    // Each test its own folder: ctest runs the cases at once.
+    std::string pattern = (std::filesystem::path(testing::TempDir()) / "usage_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
   bool folder_empty() const { return std::filesystem::is_empty(folder_); }
