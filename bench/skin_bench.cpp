@@ -120,6 +120,65 @@ void BM_Load100KFromFile(benchmark::State& state) {
 }
 BENCHMARK(BM_Load100KFromFile);
 
+// A hostile but valid image of 273 KB: 2000 forms share one controls tree of 2000 nodes, which
+// all share one table of 2000 records (8 x 10^9 record checks if each sharer were checked anew).
+std::vector<std::uint8_t> make_shared_skin(std::uint32_t n) {
+  std::vector<std::uint8_t> b = make_skin(1, 0, 0);
+  b.resize(540);
+  auto u16 = [&b](std::uint32_t v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+  auto put32 = [&b](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  for (std::size_t at : {76u, 80u, 84u}) put32(at, 0);  // no kinds, pictures or fonts
+  u16('n'), u16(0);                                     // 540: every name
+  const auto table = static_cast<std::uint32_t>(b.size());
+  for (std::uint32_t r = 0; r < n; ++r) u16(540), u16(0), u32(r);
+  const auto past = static_cast<std::uint32_t>(b.size());
+  const std::uint32_t first_control = past;
+  for (std::uint32_t c = 0; c < n; ++c) {
+    const auto next = c + 1 < n ? static_cast<std::uint32_t>(b.size()) + 60 : 0;
+    u32(0), u32(next), u32(540), u32(table), u32(past);
+    for (int t = 1; t < 6; ++t) u32(0), u32(0);
+  }
+  put32(72, static_cast<std::uint32_t>(b.size()));
+  for (std::uint32_t f = 0; f < n; ++f) {
+    const auto next = f + 1 < n ? static_cast<std::uint32_t>(b.size()) + 68 : 0;
+    u32(0), u32(next), u32(540);
+    for (int t = 0; t < 6; ++t) u32(0), u32(0);
+    u32(first_control), u32(0);
+  }
+  return b;
+}
+
+const std::vector<std::uint8_t>& shared_skin() {
+  static const std::vector<std::uint8_t> image = make_shared_skin(2000);
+  return image;
+}
+
+void BM_CopySharedBaseline(benchmark::State& state) {
+  const std::vector<std::uint8_t>& image = shared_skin();
+  for (auto _ : state) {
+    std::vector<std::uint8_t> copy = image;
+    benchmark::DoNotOptimize(copy.data());
+  }
+  state.counters["bytes"] = static_cast<double>(image.size());
+}
+BENCHMARK(BM_CopySharedBaseline);
+
+void BM_LoadShared(benchmark::State& state) {
+  const std::vector<std::uint8_t>& image = shared_skin();
+  for (auto _ : state) {
+    PropertiesImpl impl(u"bench.skin", image, kDevice);
+    if (!impl.valid()) state.SkipWithError("did not load");
+  }
+  state.counters["bytes"] = static_cast<double>(image.size());
+}
+BENCHMARK(BM_LoadShared);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,5 +188,7 @@ int main(int argc, char** argv) {
   times.print_ratio("BM_LookupCacheMiss", "BM_MapBaseline", "control lookup, cache miss");
   times.print_ratio("BM_Load100K", "BM_CopyBaseline", "load a 100 KB skin from memory");
   times.print_ratio("BM_Load100KFromFile", "BM_CopyBaseline", "load a 100 KB skin from a file");
+  times.print_ratio("BM_LoadShared", "BM_CopySharedBaseline",
+                    "load 273 KB of shared trees, tables");
   return 0;
 }
