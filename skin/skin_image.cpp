@@ -293,21 +293,31 @@ class Validator {
         if (!fail("tree node reached twice")) return false;
         continue;
       }
+      const bool checked = !forms && seen_[node / 4] != 0;  // by a tree walked before
       if (forms)
         form_seen_[node / 4] = true;
       else
         seen_[node / 4] = epoch_;
+      if (checked) {
+        // Its own checks are done; the walk goes on only to find a node reached twice.
+        push_children(stack, node);
+        continue;
+      }
       ++counts_.nodes;
       if (!image_.string_ok(image_.u32(node + kNodeName)) && !fail("node name outside the image"))
         return false;
       if (!tables(node)) return false;
       if (forms && !form_part(node)) return false;
-      const std::uint32_t left = image_.u32(node + kNodeLeft);
-      const std::uint32_t right = image_.u32(node + kNodeRight);
-      if (right) stack.push_back(right);
-      if (left) stack.push_back(left);
+      push_children(stack, node);
     }
     return true;
+  }
+
+  void push_children(std::vector<std::uint32_t>& stack, std::uint32_t node) {
+    const std::uint32_t left = image_.u32(node + kNodeLeft);
+    const std::uint32_t right = image_.u32(node + kNodeRight);
+    if (right) stack.push_back(right);
+    if (left) stack.push_back(left);
   }
 
   bool form_part(std::uint32_t node) {

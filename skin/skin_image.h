@@ -157,8 +157,9 @@ int choose_scale(const SkinImage& image, bool smartphone, std::int32_t w, std::i
 
 // ---- Structure ----
 
-// What a validation looked at: tree nodes walked and table records checked. Each distinct
-// controls tree and each distinct table range is checked once, however many nodes share it.
+// What a validation looked at: tree nodes checked and table records checked. Each distinct
+// controls tree is walked once and each distinct table range checked once, however many forms or
+// nodes share it; a node walked again in another tree is only followed, not checked again.
 struct ValidationCounts {
   std::uint64_t nodes = 0;
   std::uint64_t records = 0;

@@ -169,7 +169,10 @@ TEST(SkinStructure, BadRecordReferencesAreRefused) {
 // `forms` forms sharing one controls tree, a chain of `controls` nodes that all share one table
 // of `records` integer properties: valid, and cheap to validate only when shared parts are
 // checked once.
-Bytes shared_skin(std::uint32_t forms, std::uint32_t controls, std::uint32_t records) {
+// With `chain`, form f's controls root is node controls - 1 - f % controls instead of the first:
+// every form its own tree, each inside the next.
+Bytes shared_skin(std::uint32_t forms, std::uint32_t controls, std::uint32_t records,
+                  bool chain = false) {
   Bytes s = skintest::header();
   s.text(u"n");  // 540: every name
   const std::uint32_t table = s.size();
@@ -187,7 +190,7 @@ Bytes shared_skin(std::uint32_t forms, std::uint32_t controls, std::uint32_t rec
     const std::uint32_t next = f + 1 < forms ? s.size() + 68 : 0;
     s.u32(0).u32(next).u32(540);
     for (int t = 0; t < 6; ++t) s.u32(0).u32(0);
-    s.u32(first_control).u32(0);
+    s.u32(first_control + (chain ? 60 * (controls - 1 - f % controls) : 0)).u32(0);
   }
   return s;
 }
@@ -196,6 +199,10 @@ TEST(SkinStructure, SharedTreesAndTablesAreCheckedOnce) {
   const Bytes s = shared_skin(300, 300, 300);  // 27 million checks if each sharer rechecked
   ValidationCounts counts;
   EXPECT_EQ(validate_skin(view(s), &counts), "");
+  EXPECT_EQ(counts.nodes, 600u);
+  EXPECT_EQ(counts.records, 300u);
+  // Trees nested in one another: each node's own checks once.
+  EXPECT_EQ(validate_skin(view(shared_skin(300, 300, 300, true)), &counts), "");
   EXPECT_EQ(counts.nodes, 600u);
   EXPECT_EQ(counts.records, 300u);
 
