@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace zazaviz {
@@ -167,40 +168,64 @@ int choose_scale(const SkinImage& image, bool smartphone, std::int32_t w, std::i
 
 namespace {
 
+// Stops at the first problem, or (collecting) records each distinct problem once and goes on
+// where that is meaningful. Each distinct table range is checked once, and a controls tree whose
+// root lies in one walked before is a subtree of a tree already checked: hostile images that
+// share one controls tree among many forms, or one table among many nodes, cost no more than
+// the bytes they hold.
 class Validator {
  public:
-  explicit Validator(const SkinImage& image)
-      : image_(image), form_seen_(image.size() / 4 + 1, false), seen_(image.size() / 4 + 1, 0) {}
+  Validator(const SkinImage& image, bool collect)
+      : image_(image),
+        collect_(collect),
+        form_seen_(image.size() / 4 + 1, false),
+        seen_(image.size() / 4 + 1, 0) {}
 
   std::string run() {
+    walk();
+    return problems_.empty() ? std::string() : problems_.front();
+  }
+  std::vector<std::string> problems() {
+    walk();
+    return std::move(problems_);
+  }
+  ValidationCounts counts() const { return counts_; }
+
+ private:
+  void walk() {
     const std::int32_t p = image_.i32(kPictureCountOffset);
     const std::int32_t f = image_.i32(kFontCountOffset);
-    if (p < 0) return "negative picture count";
-    if (f < 0) return "negative font count";
-    pictures_ = p;
-    fonts_ = f;
-    if (p > 0 || f > 0) {
+    if (p < 0 && !fail("negative picture count")) return;
+    if (f < 0 && !fail("negative font count")) return;
+    pictures_ = std::max(p, 0);
+    fonts_ = std::max(f, 0);
+    if (pictures_ > 0 || fonts_ > 0) {
       std::uint64_t off = image_.u32(kNameListOffset);
       const std::uint64_t names =
-          std::uint64_t{static_cast<std::uint32_t>(p)} + static_cast<std::uint32_t>(f);
+          std::uint64_t{static_cast<std::uint32_t>(pictures_)} + static_cast<std::uint32_t>(fonts_);
       for (std::uint64_t i = 0; i < names; ++i) {
-        if (off > UINT32_MAX || !image_.string_ok(static_cast<std::uint32_t>(off)))
-          return "name list outside the image";
+        if (off > UINT32_MAX || !image_.string_ok(static_cast<std::uint32_t>(off))) {
+          if (!fail("name list outside the image")) return;
+          break;
+        }
         off += 2 * (image_.string_at(static_cast<std::uint32_t>(off)).size() + 1);
       }
     }
     const std::uint32_t forms = image_.u32(kFormsRootOffset);
-    if (forms == 0) return "no forms tree";
-    if (!tree(forms, true)) return error_;
+    if (forms == 0) {
+      if (!fail("no forms tree")) return;
+    } else if (!tree(forms, true)) {
+      return;
+    }
     const std::uint32_t kinds = image_.u32(kKindsRootOffset);
-    if (kinds != 0 && !tree(kinds, false)) return error_;
-    return {};
+    if (kinds != 0) tree(kinds, false);
   }
 
- private:
-  bool fail(std::string why) {
-    error_ = std::move(why);
-    return false;
+  // Records the problem; true when the walk goes on.
+  bool fail(const std::string& why) {
+    if (std::find(problems_.begin(), problems_.end(), why) == problems_.end())
+      problems_.push_back(why);
+    return collect_;
   }
 
   bool short_string(std::uint32_t off16) {
@@ -214,28 +239,37 @@ class Validator {
       const std::uint32_t first = table_first(image_, node, table);
       const std::uint32_t past = table_past(image_, node, table);
       if (first == past) continue;
-      const std::uint32_t rs = record_size(table);
-      if (past < first || !image_.contains(first, past - first))
-        return fail("table outside the image");
-      if (first % table_alignment(table) != 0) return fail("misaligned table");
-      if ((past - first) % rs != 0) return fail("table length not a multiple of its record size");
-      for (std::uint32_t r = first; r < past; r += rs) {
-        if (!short_string(image_.u16(r))) return fail("property name outside the image");
-        switch (table) {
-          case Table::kString:
-            if (!short_string(image_.u16(r + 2))) return fail("string value outside the image");
-            break;
-          case Table::kPicture:
-            if (image_.u8(r + 18) >= pictures_) return fail("picture index out of range");
-            break;
-          case Table::kFont: {
-            const std::int32_t v = image_.i32(r + 4);
-            if (v < 0 || v >= fonts_) return fail("font index out of range");
-            break;
-          }
-          default:
-            break;
+      // The checks depend on nothing but the table's kind and range.
+      if (!checked_[t].insert(std::uint64_t{first} << 32 | past).second) continue;
+      if (!table_records(table, first, past)) return false;
+    }
+    return true;
+  }
+
+  bool table_records(Table table, std::uint32_t first, std::uint32_t past) {
+    const std::uint32_t rs = record_size(table);
+    if (past < first || !image_.contains(first, past - first))
+      return fail("table outside the image");
+    if (first % table_alignment(table) != 0) return fail("misaligned table");
+    if ((past - first) % rs != 0) return fail("table length not a multiple of its record size");
+    for (std::uint32_t r = first; r < past; r += rs) {
+      ++counts_.records;
+      if (!short_string(image_.u16(r)) && !fail("property name outside the image")) return false;
+      switch (table) {
+        case Table::kString:
+          if (!short_string(image_.u16(r + 2)) && !fail("string value outside the image"))
+            return false;
+          break;
+        case Table::kPicture:
+          if (image_.u8(r + 18) >= pictures_ && !fail("picture index out of range")) return false;
+          break;
+        case Table::kFont: {
+          const std::int32_t v = image_.i32(r + 4);
+          if ((v < 0 || v >= fonts_) && !fail("font index out of range")) return false;
+          break;
         }
+        default:
+          break;
       }
     }
     return true;
@@ -244,60 +278,91 @@ class Validator {
   // Walks one tree without recursion; a node reached twice means the tree is not a tree. Forms
   // nodes and controls-tree nodes keep separate marks, and each controls tree its own epoch.
   bool tree(std::uint32_t root, bool forms) {
+    if (!forms && root % 4 == 0 && root / 4 < seen_.size() && seen_[root / 4] != 0)
+      return true;  // inside a tree walked already
     ++epoch_;
     std::vector<std::uint32_t> stack{root};
     while (!stack.empty()) {
       const std::uint32_t node = stack.back();
       stack.pop_back();
-      if (node % 4 != 0 || !image_.contains(node, forms ? kFormNodeSize : kNodeSize))
-        return fail("tree node outside the image");
-      if (forms) {
-        if (form_seen_[node / 4]) return fail("tree node reached twice");
-        form_seen_[node / 4] = true;
-      } else {
-        if (seen_[node / 4] == epoch_) return fail("tree node reached twice");
-        seen_[node / 4] = epoch_;
+      if (node % 4 != 0 || !image_.contains(node, forms ? kFormNodeSize : kNodeSize)) {
+        if (!fail("tree node outside the image")) return false;
+        continue;
       }
-      if (!image_.string_ok(image_.u32(node + kNodeName)))
-        return fail("node name outside the image");
+      if (forms ? form_seen_[node / 4] : seen_[node / 4] == epoch_) {
+        if (!fail("tree node reached twice")) return false;
+        continue;
+      }
+      const bool checked = !forms && seen_[node / 4] != 0;  // by a tree walked before
+      if (forms)
+        form_seen_[node / 4] = true;
+      else
+        seen_[node / 4] = epoch_;
+      if (checked) {
+        // Its own checks are done; the walk goes on only to find a node reached twice.
+        push_children(stack, node);
+        continue;
+      }
+      ++counts_.nodes;
+      if (!image_.string_ok(image_.u32(node + kNodeName)) && !fail("node name outside the image"))
+        return false;
       if (!tables(node)) return false;
       if (forms && !form_part(node)) return false;
-      const std::uint32_t left = image_.u32(node + kNodeLeft);
-      const std::uint32_t right = image_.u32(node + kNodeRight);
-      if (right) stack.push_back(right);
-      if (left) stack.push_back(left);
+      push_children(stack, node);
     }
     return true;
   }
 
+  void push_children(std::vector<std::uint32_t>& stack, std::uint32_t node) {
+    const std::uint32_t left = image_.u32(node + kNodeLeft);
+    const std::uint32_t right = image_.u32(node + kNodeRight);
+    if (right) stack.push_back(right);
+    if (left) stack.push_back(left);
+  }
+
   bool form_part(std::uint32_t node) {
     const std::int32_t n = image_.i32(node + kFormControlCount);
-    if (n < 0 ||
-        !image_.contains(std::uint64_t{node} + kFormControlList, 4 * static_cast<std::uint64_t>(n)))
-      return fail("control list outside the image");
-    for (std::int32_t i = 0; i < n; ++i) {
-      const std::uint32_t e = node + kFormControlList + 4 * static_cast<std::uint32_t>(i);
-      if (!short_string(image_.u16(e)) || !short_string(image_.u16(e + 2)))
-        return fail("control list name outside the image");
+    if (n < 0 || !image_.contains(std::uint64_t{node} + kFormControlList,
+                                  4 * static_cast<std::uint64_t>(n))) {
+      if (!fail("control list outside the image")) return false;
+    } else {
+      for (std::int32_t i = 0; i < n; ++i) {
+        const std::uint32_t e = node + kFormControlList + 4 * static_cast<std::uint32_t>(i);
+        if (!short_string(image_.u16(e)) || !short_string(image_.u16(e + 2))) {
+          if (!fail("control list name outside the image")) return false;
+          break;
+        }
+      }
     }
     const std::uint32_t controls = image_.u32(node + kFormControlsRoot);
     return controls == 0 || tree(controls, false);
   }
 
   const SkinImage& image_;
+  const bool collect_;
   std::vector<bool> form_seen_;
   std::vector<std::uint32_t> seen_;
+  std::unordered_set<std::uint64_t> checked_[kTableCount];
   std::uint32_t epoch_ = 0;
   std::int32_t pictures_ = 0;
   std::int32_t fonts_ = 0;
-  std::string error_;
+  std::vector<std::string> problems_;
+  ValidationCounts counts_;
 };
 
 }  // namespace
 
-std::string validate_skin(const SkinImage& image) {
+std::string validate_skin(const SkinImage& image, ValidationCounts* counts) {
   if (!header_valid(image)) return "not a skin header";
-  return Validator(image).run();
+  Validator v(image, false);
+  std::string why = v.run();
+  if (counts) *counts = v.counts();
+  return why;
+}
+
+std::vector<std::string> skin_problems(const SkinImage& image) {
+  if (!header_valid(image)) return {"not a skin header"};
+  return Validator(image, true).problems();
 }
 
 NameList name_list(const SkinImage& image) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "controls/canvas/font.h"
 
@@ -156,9 +157,21 @@ int choose_scale(const SkinImage& image, bool smartphone, std::int32_t w, std::i
 
 // ---- Structure ----
 
+// What a validation looked at: tree nodes checked and table records checked. Each distinct
+// controls tree is walked once and each distinct table range checked once, however many forms or
+// nodes share it; a node walked again in another tree is only followed, not checked again.
+struct ValidationCounts {
+  std::uint64_t nodes = 0;
+  std::uint64_t records = 0;
+};
+
 // Checks every offset, table, string, index and tree of a skin whose header is valid against the
 // image. Returns an empty text when the image is well formed, otherwise what is wrong first.
-std::string validate_skin(const SkinImage& image);
+std::string validate_skin(const SkinImage& image, ValidationCounts* counts = nullptr);
+
+// Every distinct problem `validate_skin` can find in the image, in the order found (empty when it
+// is well formed). A node outside the image or reached twice is not walked further.
+std::vector<std::string> skin_problems(const SkinImage& image);
 
 // Names that the header's name list holds: P picture names, then F font descriptions. The image
 // must have passed `validate_skin`.

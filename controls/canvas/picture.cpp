@@ -52,20 +52,23 @@ bool is_separator(char16_t c) {
   return c == u'\\' || c == u'/';
 }
 
+std::u16string folder_of(const std::u16string& skin_path) {
+  const std::size_t sep = skin_path.find_last_of(u"\\/");
+  return sep == std::u16string::npos ? std::u16string() : skin_path.substr(0, sep + 1);
+}
+
 std::u16string file_name(const std::u16string& skin_path, const std::u16string& name,
                          const char16_t* suffix) {
-  std::u16string dir;
-  const std::size_t sep = skin_path.find_last_of(u"\\/");
-  if (sep != std::u16string::npos) dir = skin_path.substr(0, sep + 1);
-  if (!dir.empty() && !is_separator(dir.back())) dir += u'\\';
-  return dir + name + suffix + u".bmp";
+  return folder_of(skin_path) + name + suffix + u".bmp";
 }
 
 // A picture name comes from the skin file, so it may only name files in the skin's folder or
-// below it: no absolute path, no ".." step, no path macro.
-bool stays_in_skin_folder(const std::u16string& name) {
-  if (name.empty() || is_separator(name.front()) || name.find(u'%') != std::u16string::npos ||
-      name.find(u':') != std::u16string::npos)
+// below it: no ".." step, and, when the skin's path has no folder part (the name then starts the
+// path), no leading separator and no leading "%" (a path macro). Anything else, "%" and ":"
+// included, is ordinary text after the folder.
+bool stays_in_skin_folder(const std::u16string& skin_path, const std::u16string& name) {
+  if (name.empty()) return false;
+  if (folder_of(skin_path).empty() && (is_separator(name.front()) || name.front() == u'%'))
     return false;
   std::size_t start = 0;
   while (start <= name.size()) {
@@ -79,7 +82,7 @@ bool stays_in_skin_folder(const std::u16string& name) {
 
 // The colour file and its mask, unchanged.
 bool load_files(const std::u16string& skin_path, const std::u16string& name, PictureBitmap& out) {
-  if (!stays_in_skin_folder(name)) return false;
+  if (!stays_in_skin_folder(skin_path, name)) return false;
   auto color = canvas_env::load_bitmap(file_name(skin_path, name, u""));
   if (!color) return false;
   out.width = color->width();

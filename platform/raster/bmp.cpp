@@ -67,6 +67,12 @@ bool plausible(const unsigned char* b, std::size_t size) {
     const long long stride = (w * bits + 31) / 32 * 4;
     if (offset > size || stride * h > static_cast<long long>(size - offset)) return false;
   }
+  // Run-length data: two bytes paint at most 255 pixels, so the data bounds the picture. Skips
+  // and an early end of the bitmap could leave more blank, but no picture a skin uses.
+  if (compression == 1 || compression == 2) {
+    if (offset > size || w * h > kRlePixelsPerByte * static_cast<long long>(size - offset))
+      return false;
+  }
   return true;
 }
 

@@ -79,6 +79,7 @@ struct Glyph {
 
 struct Match {
   std::string file;
+  std::vector<std::string> families;
   int index = 0;
   bool embolden = false;
   bool oblique = false;
@@ -112,6 +113,9 @@ bool match_face(const FontRequest& request, Match& match) {
   bool ok = FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file;
   if (ok) {
     match.file = reinterpret_cast<const char*>(file);
+    FcChar8* family_name = nullptr;
+    for (int i = 0; FcPatternGetString(found, FC_FAMILY, i, &family_name) == FcResultMatch; ++i)
+      match.families.emplace_back(reinterpret_cast<const char*>(family_name));
     if (FcPatternGetInteger(found, FC_INDEX, 0, &match.index) != FcResultMatch) match.index = 0;
     int weight = FC_WEIGHT_REGULAR;
     int slant = FC_SLANT_ROMAN;
@@ -214,6 +218,10 @@ int RasterFont::ascent() const {
 }
 const std::string& RasterFont::file() const {
   return impl_->match.file;
+}
+
+const std::vector<std::string>& RasterFont::families() const {
+  return impl_->match.families;
 }
 
 TextExtent RasterFont::measure_line(std::u16string_view text) const {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/raster/bitmap.h"
 #include "platform/raster/raster.h"
@@ -46,6 +47,9 @@ class RasterFont {
   int ascent() const;
   // The file fontconfig chose (for logs and tests).
   const std::string& file() const;
+  // The family names of that file's face (UTF-8): when none is the requested face, another face
+  // stands in for it.
+  const std::vector<std::string>& families() const;
 
   // One line: control characters take no room. Width is the sum of whole-pixel advances.
   TextExtent measure_line(std::u16string_view text) const;

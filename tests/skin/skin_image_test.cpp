@@ -166,6 +166,75 @@ TEST(SkinStructure, BadRecordReferencesAreRefused) {
   }
 }
 
+// `forms` forms sharing one controls tree, a chain of `controls` nodes that all share one table
+// of `records` integer properties: valid, and cheap to validate only when shared parts are
+// checked once.
+// With `chain`, form f's controls root is node controls - 1 - f % controls instead of the first:
+// every form its own tree, each inside the next.
+Bytes shared_skin(std::uint32_t forms, std::uint32_t controls, std::uint32_t records,
+                  bool chain = false) {
+  Bytes s = skintest::header();
+  s.text(u"n");  // 540: every name
+  const std::uint32_t table = s.size();
+  for (std::uint32_t r = 0; r < records; ++r) s.u16(540).u16(0).u32(r);
+  const std::uint32_t past = s.size();
+  const std::uint32_t first_control = s.size();
+  for (std::uint32_t c = 0; c < controls; ++c) {
+    const std::uint32_t next = c + 1 < controls ? s.size() + 60 : 0;
+    s.u32(0).u32(next).u32(540);
+    s.u32(table).u32(past);
+    for (int t = 1; t < 6; ++t) s.u32(0).u32(0);
+  }
+  s.put32(72, s.size());
+  for (std::uint32_t f = 0; f < forms; ++f) {
+    const std::uint32_t next = f + 1 < forms ? s.size() + 68 : 0;
+    s.u32(0).u32(next).u32(540);
+    for (int t = 0; t < 6; ++t) s.u32(0).u32(0);
+    s.u32(first_control + (chain ? 60 * (controls - 1 - f % controls) : 0)).u32(0);
+  }
+  return s;
+}
+
+TEST(SkinStructure, SharedTreesAndTablesAreCheckedOnce) {
+  const Bytes s = shared_skin(300, 300, 300);  // 27 million checks if each sharer rechecked
+  ValidationCounts counts;
+  EXPECT_EQ(validate_skin(view(s), &counts), "");
+  EXPECT_EQ(counts.nodes, 600u);
+  EXPECT_EQ(counts.records, 300u);
+  // Trees nested in one another: each node's own checks once.
+  EXPECT_EQ(validate_skin(view(shared_skin(300, 300, 300, true)), &counts), "");
+  EXPECT_EQ(counts.nodes, 600u);
+  EXPECT_EQ(counts.records, 300u);
+
+  // Sharing hides nothing: a damaged shared record, and a controls tree that reaches one node
+  // twice, are still refused.
+  Bytes bad_record = s;
+  bad_record.put16(544 + 8 * 299, 0xFFF0);
+  EXPECT_EQ(validate_skin(view(bad_record)), "property name outside the image");
+  Bytes twice = s;
+  const std::uint32_t first_control = 544 + 8 * 300;
+  twice.put32(first_control + 60 * 5, first_control + 60 * 9);  // node 5's left: node 9
+  EXPECT_EQ(validate_skin(view(twice)), "tree node reached twice");
+}
+
+TEST(SkinStructure, ProblemsListsEachDistinctProblemOnce) {
+  Bytes s = skin_with_records();
+  EXPECT_TRUE(skin_problems(view(s)).empty());
+  const std::uint32_t node = s.b[72] | s.b[73] << 8;
+  const std::uint32_t integers = view(s).u32(node + 12);
+  const std::uint32_t fonts = view(s).u32(node + 12 + 40);
+  s.put16(integers, 0xFFF0);
+  s.put32(fonts + 4, 5);
+  s.put32(node + 8, 0xFFF0);  // the form's own name
+  EXPECT_EQ(skin_problems(view(s)), (std::vector<std::string>{"node name outside the image",
+                                                              "property name outside the image",
+                                                              "font index out of range"}));
+  // The first of them is what validation reports.
+  EXPECT_EQ(validate_skin(view(s)), "node name outside the image");
+  EXPECT_EQ(skin_problems(view(skintest::header())),
+            std::vector<std::string>{"tree node outside the image"});
+}
+
 TEST(SkinSearch, TablesAndTrees) {
   const Bytes s = skin_with_records();
   const SkinImage img = view(s);

@@ -3,12 +3,16 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "platform/raster/font.h"
 #include "skin/properties_impl.h"
+#include "skin/skin_image.h"
 #include "tests/skin/skin_fixture.h"
 #include "tools/skin/skin_check.h"
 #include "tools/skin/skin_source.h"
 
 namespace {
+
+namespace sk = zazaviz::skin;
 
 std::string slurp(const std::string& path) {
   std::string s;
@@ -279,12 +283,126 @@ TEST(SkinTool, CheckSaysWhyASkinIsNotValidOrDoesNotFit) {
   EXPECT_EQ(notes, d + "missing.skin: cannot be read whole (missing, unreadable or cut short)\n");
 }
 
-TEST(SkinTool, CheckReportsBadSkinsWithStatusZero) {
+TEST(SkinTool, CheckReportsEveryProblem) {
   skintest::TempDir dir;
+  const std::string d = dir.path.string() + "/";
+  const std::string app = "application \"Viruvuror_1.0\"\n";
+  // Two bitmaps missing, a third present under a name holding "%" and ":".
+  skintest::write_file(dir.path / "vol100%:a.bmp", skintest::tiny_bmp());
+  skintest::write_file(dir.path / "bmps.skin",
+                       skintest::compile(app + "bitmap one\nbitmap vol100%:a\nbitmap two\n"
+                                               "form Main\n"));
+  // Wrong letters, application name and size at once.
+  skintest::write_file(dir.path / "all.skin",
+                       skintest::compile("devices \"S\"\nsize 176 220\nform Main\n"));
+  // Two kinds of damage.
+  std::vector<std::uint8_t> damaged = skintest::compile(app + "form Main\n  integer A 1\n");
+  {
+    const sk::SkinImage image(damaged.data(), damaged.size());
+    const std::uint32_t form = image.u32(sk::kFormsRootOffset);
+    const std::uint32_t integers = sk::table_first(image, form, sk::Table::kInteger);
+    damaged[integers] = 0xF0;  // the property's name: outside the image
+    damaged[integers + 1] = 0xFF;
+    damaged[form + sk::kNodeName] = 0xF0;  // the form's name too
+    damaged[form + sk::kNodeName + 1] = 0xFF;
+  }
+  skintest::write_file(dir.path / "damaged.skin", damaged);
+  struct Case {
+    const char* file;
+    std::vector<std::string> notes;  // after "PATH: "
+  } cases[] = {
+      {"bmps.skin",
+       {"bitmap one does not load: " + d + "one.bmp is missing or not a readable BMP",
+        "bitmap two does not load: " + d + "two.bmp is missing or not a readable BMP"}},
+      {"all.skin",
+       {"device letters \"S\" do not admit a pocket computer (P)",
+        "application name \"\" is not \"Viruvuror_1.0\", so the program does not offer this skin",
+        "no size entry, times 1, 2, 3 or 4, is the screen 240x320"}},
+      {"damaged.skin",
+       {"damaged: node name outside the image", "damaged: property name outside the image"}},
+  };
+  for (const Case& c : cases) {
+    std::string notes, expected;
+    for (const std::string& line : c.notes) expected += d + c.file + ": " + line + "\n";
+    skintool::check_skin(d + c.file, false, 240, 320, nullptr, &notes);
+    EXPECT_EQ(notes, expected) << c.file;
+  }
+}
+
+TEST(SkinTool, CheckWarnsOfAFontFaceThatIsNotInstalled) {
+  platform::FontRequest missing;
+  missing.face = u"No Such Face Zq";
+  const auto stand_in = platform::RasterFont::create(missing);
+  ASSERT_TRUE(stand_in);
+  ASSERT_FALSE(stand_in->families().empty());
+  const std::string installed = stand_in->families().front();
+
+  skintest::TempDir dir;
+  const std::string path = (dir.path / "f.skin").string();
+  skintest::write_file(path, skintest::compile("application \"Viruvuror_1.0\"\n"
+                                               "fontdesc \"9 0 0 0 No Such Face Zq\"\n"
+                                               "fontdesc \"10 1 0 0 " +
+                                               installed +
+                                               "\"\n"
+                                               "fontdesc \"11 0 0 0 No Such Face Zq\"\n"
+                                               "form Main\n"));
+  std::string notes;
+  bool usable = false;
+  EXPECT_EQ(skintool::check_skin(path, false, 240, 320, nullptr, &notes, &usable),
+            "valid: yes\nfits: yes\nscale: 1\n");
+  EXPECT_TRUE(usable);  // a warning, not a problem
+  EXPECT_EQ(notes, path + ": warning: font face \"No Such Face Zq\" is not installed; \"" +
+                       installed + "\" stands in\n");
+}
+
+TEST(SkinTool, CheckStatusSaysWhetherTheSkinIsUsable) {
+  skintest::TempDir dir;
+  const std::string d = dir.path.string() + "/";
   skintest::write_file(dir.path / "junk.skin", {1, 2, 3});
+  skintest::write_file(dir.path / "good.skin",
+                       skintest::compile("application \"Viruvuror_1.0\"\nsize 240 320\n"
+                                         "form Main\n"));
   std::string out;
-  EXPECT_EQ(run("check " + dir.path.string() + "/junk.skin --screen=240x320 --form Main", &out), 0);
+  EXPECT_EQ(run("check " + d + "junk.skin --screen=240x320 --form Main 2>/dev/null", &out), 1);
   EXPECT_EQ(out, "valid: no\nfits: no\nscale: 1\nform: none\n");
+  EXPECT_EQ(run("check " + d + "good.skin --screen=240x320", &out), 0);
+  EXPECT_EQ(out, "valid: yes\nfits: yes\nscale: 1\n");
+  // Valid, but not for this screen.
+  EXPECT_EQ(run("check " + d + "good.skin --screen=200x200 2>/dev/null", &out), 1);
+  EXPECT_EQ(out, "valid: yes\nfits: no\nscale: 1\n");
+}
+
+TEST(SkinTool, UsageErrorsExit2AndHelpExits0) {
+  std::string out;
+  for (const char* args : {"", "frobnicate", "check", "check x.skin", "compile a.txt",
+                           "decompile a.skin --bogus", "--bogus", "pack"}) {
+    EXPECT_EQ(run(std::string(args) + " 2>&1", &out), 2) << args;
+    EXPECT_FALSE(out.empty()) << args;
+  }
+  EXPECT_EQ(run("check x.skin --screen=wide 2>&1", &out), 2);
+  EXPECT_EQ(run("--help", &out), 0);
+  EXPECT_NE(out.find("Usage:"), std::string::npos) << out;
+  EXPECT_EQ(run("pack --help", &out), 0);
+  EXPECT_NE(out.find("only its .skin entry"), std::string::npos) << out;
+}
+
+TEST(SkinTool, PackRefusesDuplicatesAndSaysBitmapsShipBeside) {
+  skintest::TempDir dir;
+  const std::string d = dir.path.string() + "/";
+  std::filesystem::create_directories(dir.path / "other");
+  skintest::write_file(dir.path / "a.skin", skintest::compile("form Main\n"));
+  skintest::write_file(dir.path / "face.bmp", skintest::tiny_bmp());
+  skintest::write_file(dir.path / "other" / "FACE.bmp", skintest::tiny_bmp());
+  std::string out;
+  EXPECT_EQ(run("pack " + d + "p.zip " + d + "a.skin " + d + "face.bmp 2>&1", &out), 0);
+  EXPECT_EQ(out, d + "p.zip: the loader reads only the archive's .skin entry; ship face.bmp "
+                     "beside the archive\n");
+  EXPECT_EQ(
+      run("pack " + d + "q.zip " + d + "a.skin " + d + "face.bmp " + d + "other/FACE.bmp 2>&1",
+          &out),
+      2);
+  EXPECT_EQ(out, d + "other/FACE.bmp: a second entry named FACE.bmp\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "q.zip"));
 }
 
 }  // namespace

@@ -5,9 +5,28 @@
 
 #include "tools/gen_clicks/clicks.h"
 
+namespace {
+
+constexpr char kUsage[] =
+    "usage: gen_clicks OUTDIR\n"
+    "Writes the metronome's click sounds, ding.wav and chpok.wav, into OUTDIR. Exit status: 0\n"
+    "written, 1 a file could not be written, 2 bad arguments.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-' && argv[i][1] != '\0') {
+      std::fprintf(stderr, "gen_clicks: unknown option %s\n%s", argv[i], kUsage);
+      return 2;
+    }
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: gen_clicks OUTDIR\n");
+    std::fprintf(stderr, "gen_clicks: expected one OUTDIR\n%s", kUsage);
     return 2;
   }
   const std::string dir = argv[1];

@@ -1,5 +1,6 @@
 // metronome-skin: compile, decompile, check and pack skins.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -74,10 +75,24 @@ int do_decompile(const std::string& skin_path, bool json) {
   return 0;
 }
 
+bool same_name(const std::string& a, const std::string& b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 int do_pack(const std::string& out_path, const std::vector<std::string>& files) {
   std::vector<skintool::ZipEntry> entries;
+  std::vector<std::string> beside;  // stored, but never read from the archive
   for (const std::string& f : files) {
     skintool::ZipEntry e{base_file_name(f), {}};
+    for (const skintool::ZipEntry& have : entries) {
+      if (same_name(have.name, e.name)) {
+        std::cerr << f << ": a second entry named " << e.name << '\n';
+        return 2;
+      }
+    }
+    if (!zazaviz::has_skin_extension(skintool::from_utf8(e.name))) beside.push_back(e.name);
     if (!read_file(f, e.data)) {
       std::cerr << f << ": cannot read\n";
       return 1;
@@ -88,6 +103,9 @@ int do_pack(const std::string& out_path, const std::vector<std::string>& files) 
     std::cerr << out_path << ": cannot write\n";
     return 1;
   }
+  for (const std::string& name : beside)
+    std::cerr << out_path << ": the loader reads only the archive's .skin entry; ship " << name
+              << " beside the archive\n";
   return 0;
 }
 
@@ -118,11 +136,20 @@ int main(int argc, char** argv) {
 
   std::string zip_path;
   std::vector<std::string> files;
-  auto* pack = app.add_subcommand("pack", "write a stored zip archive the skin loader reads");
+  auto* pack = app.add_subcommand(
+      "pack",
+      "write a stored zip archive; the loader reads only its .skin entry, so bitmaps ship beside "
+      "the archive");
   pack->add_option("OUT", zip_path, "archive to write")->required();
   pack->add_option("FILES", files, "files to store, in order")->required();
 
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help prints its text and ends well; every usage error ends with 2, as in the other tools.
+    const int status = app.exit(e);
+    return status == 0 ? 0 : 2;
+  }
 
   if (*compile) return do_compile(source_path, out_path);
   if (*decompile) return do_decompile(skin_path, json);
@@ -135,8 +162,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string notes;
+  bool usable = false;
   std::cout << skintool::check_skin(check_path, device == "smartphone", w, h,
-                                    check->count("--form") ? &form : nullptr, &notes);
+                                    check->count("--form") ? &form : nullptr, &notes, &usable);
   std::cerr << notes;
-  return 0;
+  return usable ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/storage/folders.h"
 #include "tests/controls/canvas/canvas_fixture.h"
 
 namespace zazaviz {
@@ -347,7 +348,6 @@ TEST_F(PictureLoadTest, NamesOnlyReachTheSkinFolderAndBelow) {
   std::filesystem::create_directories(dir_ + "/sub");
   test_bmp::write_color(dir_ + "/sub/ok.bmp", numbered(1, 1));
   test_bmp::write_color(dir_ + "/outside.bmp", numbered(1, 1));
-  test_bmp::write_color(file("x%"), numbered(1, 1));
   const std::string inner = dir_ + "/inner/test.skin";
   const std::u16string skin_in_inner(inner.begin(), inner.end());
   ASSERT_TRUE(Picture(skin(), u"sub/ok", false, 1).is_loaded());
@@ -356,18 +356,39 @@ TEST_F(PictureLoadTest, NamesOnlyReachTheSkinFolderAndBelow) {
   struct Case {
     std::u16string name;
   } refused[] = {
-      {u"../outside"},
-      {u"sub/../../outside"},
-      {u"..\\outside"},
-      {u".."},
-      {std::u16string(absolute.begin(), absolute.end())},
-      {u"%windows%/outside"},
-      {u"x%"},
+      {u"../outside"}, {u"sub/../../outside"}, {u"..\\outside"}, {u".."}, {u""},
   };
   for (const Case& c : refused) {
     EXPECT_FALSE(Picture(skin_in_inner, c.name, false, 1).is_loaded())
         << std::string(c.name.begin(), c.name.end());
   }
+  // After the skin's folder, an absolute name or a macro is text inside that folder.
+  EXPECT_FALSE(Picture(skin_in_inner, std::u16string(absolute.begin(), absolute.end()), false, 1)
+                   .is_loaded());
+  EXPECT_FALSE(Picture(skin_in_inner, u"%windows%/outside", false, 1).is_loaded());
+}
+
+TEST_F(PictureLoadTest, PercentColonAndLeadingSeparatorAreOrdinaryText) {
+  std::filesystem::create_directories(dir_ + "/%windows%");
+  for (const char* name : {"vol100%", "x%", "%a%", "a:b", "%windows%/in", "lead", "a..b"})
+    test_bmp::write_color(file(name), numbered(1, 1));
+  for (const char16_t* name :
+       {u"vol100%", u"x%", u"%a%", u"a:b", u"%windows%/in", u"/lead", u"\\lead", u"a..b"}) {
+    const std::u16string n(name);
+    EXPECT_TRUE(Picture(skin(), n, false, 1).is_loaded()) << std::string(n.begin(), n.end());
+  }
+}
+
+TEST_F(PictureLoadTest, WithoutAFolderTheNameMayNotStartThePathWithAMacroOrARoot) {
+  // A skin path without a folder part: the name starts the assembled path.
+  const std::string windows = platform::special_folder(platform::Folder::windows);
+  platform::override_folder(platform::Folder::windows, dir_);
+  test_bmp::write_color(dir_ + "/outside.bmp", numbered(1, 1));
+  const std::string absolute = dir_ + "/outside";
+  EXPECT_FALSE(Picture(u"test.skin", u"%windows%/outside", false, 1).is_loaded());
+  EXPECT_FALSE(Picture(u"test.skin", std::u16string(absolute.begin(), absolute.end()), false, 1)
+                   .is_loaded());
+  platform::override_folder(platform::Folder::windows, windows);
 }
 
 TEST_F(PictureTest, CacheSharesOneBitmapAndReleasesItAfterTheLastHandle) {

@@ -71,6 +71,50 @@ TEST(BmpTest, BrokenFilesFailCleanly) {
     EXPECT_FALSE(decode_bmp(broken[i].data(), broken[i].size())) << "case " << i;
 }
 
+// A run-length BMP (compression 1: 8 bits, 2: 4 bits) with a two-colour palette.
+std::vector<std::uint8_t> rle_bmp(int width, int height, int compression,
+                                  const std::vector<std::uint8_t>& data) {
+  std::vector<std::uint8_t> b = {'B', 'M'};
+  const std::uint32_t offset = 14 + 40 + 8;
+  test_bmp::put32(b, offset + static_cast<std::uint32_t>(data.size()));
+  test_bmp::put32(b, 0);
+  test_bmp::put32(b, offset);
+  test_bmp::put32(b, 40);
+  test_bmp::put32(b, static_cast<std::uint32_t>(width));
+  test_bmp::put32(b, static_cast<std::uint32_t>(height));
+  test_bmp::put16(b, 1);
+  test_bmp::put16(b, compression == 1 ? 8 : 4);
+  test_bmp::put32(b, static_cast<std::uint32_t>(compression));
+  test_bmp::put32(b, static_cast<std::uint32_t>(data.size()));
+  test_bmp::put32(b, 2835);
+  test_bmp::put32(b, 2835);
+  test_bmp::put32(b, 2);
+  test_bmp::put32(b, 0);
+  test_bmp::put32(b, 0x000000);  // palette: black, red
+  test_bmp::put32(b, 0xFF0000);
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+TEST(BmpTest, RunLengthFilesDecodeToWhatTheirDataCanPaint) {
+  // 4 x 2, bottom row red, top row black: a run, an end of line, a run, the end.
+  const auto small = rle_bmp(4, 2, 1, {4, 1, 0, 0, 4, 0, 0, 1});
+  auto b = decode_bmp(small.data(), small.size());
+  ASSERT_TRUE(b);
+  EXPECT_EQ(pixels_of(*b),
+            (std::vector<std::uint32_t>{0, 0, 0, 0, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000}));
+  // A few bytes claiming 16 M pixels (64 MB decoded, more when enlarged) fail to load, 8 or 4
+  // bits, even when the runs they hold are real.
+  const std::vector<std::vector<std::uint8_t>> hostile = {
+      rle_bmp(4096, 4096, 1, {0, 1}),
+      rle_bmp(4096, 4096, 2, {0, 1}),
+      rle_bmp(4096, 4096, 1, {255, 1, 255, 1, 0, 0, 0, 1}),
+      rle_bmp(1 << 16, 64, 1, std::vector<std::uint8_t>(4096, 0)),
+  };
+  for (std::size_t i = 0; i < hostile.size(); ++i)
+    EXPECT_FALSE(decode_bmp(hostile[i].data(), hostile[i].size())) << "case " << i;
+}
+
 TEST(BmpTest, MissingFileGivesNothing) {
   EXPECT_FALSE(load_bmp("/nonexistent/picture.bmp"));
 }
