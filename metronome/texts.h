@@ -25,7 +25,7 @@ inline constexpr std::u16string_view kMakerUrl = u"Orvek_URL";
 inline constexpr std::u16string_view kPortalLogoUrl = u"Orvek_LOGO_URL";
 
 inline constexpr std::array<std::u16string_view, 11> kProgramKeys = {
-    kPlay, kStop,          kMenu,           kAbout,    kExit,          kSkin,
+    kPlay,     kStop,         kMenu,           kAbout,    kExit,         kSkin,
     kLanguage, kSoftButtonOk, kSoftButtonMenu, kMakerUrl, kPortalLogoUrl};
 
 }  // namespace texts
