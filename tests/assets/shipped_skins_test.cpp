@@ -86,8 +86,30 @@ TEST_P(ShippedSkin, DecompilesAndCompilesToTheSameBytes) {
   EXPECT_EQ(*image, bytes);
 }
 
+// An 8-bit mask as written by the build: rows top first.
+std::vector<std::vector<std::uint8_t>> read_grey(const std::string& path) {
+  const std::vector<std::uint8_t> b = shipped::read_bytes(path);
+  std::vector<std::vector<std::uint8_t>> rows;
+  if (b.size() < 54) return rows;
+  auto i32 = [&](std::size_t at) {
+    return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
+                                     static_cast<std::uint32_t>(b[at + 3]) << 24);
+  };
+  const std::int32_t offset = i32(10), width = i32(18), height = i32(22);
+  if (b[28] != 8 || width <= 0 || height <= 0) return rows;
+  const std::size_t stride = (static_cast<std::size_t>(width) + 3) / 4 * 4;
+  if (b.size() < static_cast<std::size_t>(offset) + stride * static_cast<std::size_t>(height))
+    return rows;
+  for (std::int32_t y = height - 1; y >= 0; --y) {
+    const auto* row = b.data() + offset + stride * static_cast<std::size_t>(y);
+    rows.emplace_back(row, row + width);
+  }
+  return rows;
+}
+
 // Every bitmap of the skin is there at scales 1 and 2, each with a mask of its own size (or
-// none, for opaque pictures), the scale-2 one rendered at twice the size.
+// none, for opaque pictures). The scale-2 one is drawn at that scale, not enlarged, and the 8-bit
+// masks carry anti-aliased edges.
 TEST_P(ShippedSkin, BitmapsAtBothScalesWithTheirMasks) {
   const skintool::SkinSource source = shipped::source(GetParam());
   ASSERT_FALSE(source.bitmaps.empty());
@@ -109,6 +131,17 @@ TEST_P(ShippedSkin, BitmapsAtBothScalesWithTheirMasks) {
       EXPECT_EQ(dimensions(base + mask + ".bmp"), one);
       EXPECT_EQ(dimensions(base + "_x2" + mask + ".bmp"), two);
     }
+    if (!std::filesystem::exists(base + "_8.bmp")) continue;
+    const auto small = read_grey(base + "_8.bmp"), large = read_grey(base + "_x2_8.bmp");
+    ASSERT_EQ(small.size() * 2, large.size());
+    bool enlarged = true, partial = false;
+    for (std::size_t y = 0; y < large.size(); ++y)
+      for (std::size_t x = 0; x < large[y].size(); ++x) {
+        enlarged = enlarged && large[y][x] == small[y / 2][x / 2];
+        partial = partial || (large[y][x] > 0 && large[y][x] < 255);
+      }
+    EXPECT_FALSE(enlarged);
+    EXPECT_TRUE(partial);
   }
 }
 
