@@ -158,8 +158,8 @@ TEST_P(ShippedSkin, SetsNoUnsupportedProperty) {
 }
 
 // Drawn from the skin on every standard screen, in every shipped language: nothing outside its
-// form or panel, nothing overlapping, every text within its room. The English sheets stay in
-// build/previews for people to look at.
+// form or panel, nothing overlapping, every text within its room. The English sheets and screens
+// stay in build/previews for people to look at.
 TEST_P(ShippedSkin, PreviewFindsNoProblemInAnyLanguage) {
   const Skin& skin = GetParam();
   for (const std::string& language : shipped::languages()) {
@@ -174,8 +174,14 @@ TEST_P(ShippedSkin, PreviewFindsNoProblemInAnyLanguage) {
     EXPECT_TRUE(result.problems.empty()) << all;
     if (language == "English") {
       std::filesystem::create_directories(PREVIEW_DIR);
+      const std::string stem = std::string(PREVIEW_DIR) + "/" + skin.name;
       EXPECT_TRUE(platform::write_png(skintool::contact_sheet(result, skin.name + ": " + skin.form),
-                                      std::string(PREVIEW_DIR) + "/" + skin.name + ".png"));
+                                      stem + ".png"));
+      for (const skintool::PreviewShot& shot : result.shots)
+        EXPECT_TRUE(platform::write_png(shot.image,
+                                        stem + (shot.screen.smartphone ? "-phone-" : "-pocket-") +
+                                            std::to_string(shot.screen.width) + "x" +
+                                            std::to_string(shot.screen.height) + ".png"));
     }
   }
 }
