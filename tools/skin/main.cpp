@@ -7,8 +7,10 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/raster/bitmap.h"
 #include "skin/skin_file.h"
 #include "tools/skin/skin_check.h"
+#include "tools/skin/skin_preview.h"
 #include "tools/skin/skin_source.h"
 
 namespace {
@@ -109,6 +111,30 @@ int do_pack(const std::string& out_path, const std::vector<std::string>& files) 
   return 0;
 }
 
+// Writes the contact sheet to `out` and each screen beside it (OUT-pocket-240x320.png, ...); prints
+// the problems found, one a line. Status 1 when there are any.
+int do_preview(const std::string& skin_path, const std::string& out, const std::string& form,
+               const std::string& language) {
+  const skintool::PreviewResult result = skintool::preview_skin(skin_path, form, language);
+  std::string stem = out;
+  if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0)
+    stem.resize(stem.size() - 4);
+  bool written = platform::write_png(
+      skintool::contact_sheet(result, base_file_name(skin_path) + ": " + form), out);
+  for (const skintool::PreviewShot& shot : result.shots) {
+    const std::string name = stem + (shot.screen.smartphone ? "-phone-" : "-pocket-") +
+                             std::to_string(shot.screen.width) + "x" +
+                             std::to_string(shot.screen.height) + ".png";
+    written = platform::write_png(shot.image, name) && written;
+  }
+  if (!written) {
+    std::cerr << out << ": cannot write\n";
+    return 2;
+  }
+  for (const std::string& p : result.problems) std::cout << p << '\n';
+  return result.problems.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,6 +169,14 @@ int main(int argc, char** argv) {
   pack->add_option("OUT", zip_path, "archive to write")->required();
   pack->add_option("FILES", files, "files to store, in order")->required();
 
+  std::string preview_path, preview_out, preview_form = "FormMain", preview_language;
+  auto* preview = app.add_subcommand(
+      "preview", "draw a form of a skin on every standard screen into a contact sheet");
+  preview->add_option("SKIN", preview_path, ".skin file or archive")->required();
+  preview->add_option("-o,--output", preview_out, "the PNG to write")->required();
+  preview->add_option("--form", preview_form, "form name (default FormMain)");
+  preview->add_option("--language", preview_language, "a language file for the texts");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -154,6 +188,7 @@ int main(int argc, char** argv) {
   if (*compile) return do_compile(source_path, out_path);
   if (*decompile) return do_decompile(skin_path, json);
   if (*pack) return do_pack(zip_path, files);
+  if (*preview) return do_preview(preview_path, preview_out, preview_form, preview_language);
   int w = 0, h = 0;
   char x = 0, rest = 0;
   std::istringstream in(screen);
