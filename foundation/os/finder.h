@@ -2,7 +2,10 @@
 //
 // Subclasses receive what is found through on_file and on_directory; either stops the whole
 // search by returning false. The paths handed to them are built from the directory as given
-// (still starting with its macro, if any). A directory that cannot be read is skipped.
+// (still starting with its macro, if any). A directory that cannot be read is skipped. A
+// recursive search enters each folder once (links that lead back are reported, not entered), and
+// names that a path cannot carry back to their entry (not UTF-8, holding "\") are left out, so
+// every path reported opens.
 #pragma once
 
 #include <string>

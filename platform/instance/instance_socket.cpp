@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -73,15 +74,50 @@ bool peer_is_us(int fd) {
   return cred.uid == ::geteuid();
 }
 
-bool make_address(const std::u16string& class_name, std::string& path, sockaddr_un& addr) {
-  std::string folder = private_runtime_folder();
-  if (folder.empty()) return false;
-  path = folder + "/" + object_file_name(class_name) + ".sock";
-  addr = {};
-  addr.sun_family = AF_UNIX;
-  if (path.size() >= sizeof addr.sun_path) return false;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  return true;
+// The socket address of a class's socket. A socket address holds about 100 bytes; when the
+// folder's path makes the whole too long, the address goes through the folder opened as a
+// descriptor ("/proc/self/fd/<n>/<name>"), which names the same file whatever the folder's path.
+// Bind and connect while the object lives.
+class SocketAddress {
+ public:
+  SocketAddress() = default;
+  ~SocketAddress() {
+    if (dir_fd_ >= 0) ::close(dir_fd_);
+  }
+  SocketAddress(const SocketAddress&) = delete;
+  SocketAddress& operator=(const SocketAddress&) = delete;
+
+  // False when there is no runtime folder, or it cannot be opened.
+  bool make(const std::u16string& class_name, std::string& path) {
+    const std::string folder = private_runtime_folder();
+    if (folder.empty()) return false;
+    const std::string name = object_file_name(class_name) + ".sock";
+    path = folder + "/" + name;
+    std::string short_path = path;
+    if (path.size() >= sizeof addr_.sun_path) {
+      dir_fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (dir_fd_ < 0) return false;
+      short_path = "/proc/self/fd/" + std::to_string(dir_fd_) + "/" + name;
+      if (short_path.size() >= sizeof addr_.sun_path) return false;
+    }
+    addr_ = {};
+    addr_.sun_family = AF_UNIX;
+    std::memcpy(addr_.sun_path, short_path.c_str(), short_path.size() + 1);
+    return true;
+  }
+  const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&addr_); }
+  socklen_t size() const { return sizeof addr_; }
+
+ private:
+  sockaddr_un addr_{};
+  int dir_fd_ = -1;
+};
+
+// A window that should listen and cannot is said on standard error: a second copy would not find
+// this one.
+void say_cannot_listen(const std::string& path, int error) {
+  std::fprintf(stderr, "instance: cannot listen on %s (%s); another copy will not find this one\n",
+               path.c_str(), std::strerror(error));
 }
 
 int new_socket() {
@@ -177,8 +213,11 @@ const std::string& InstanceListener::path() const {
 std::unique_ptr<InstanceListener> InstanceListener::listen(const std::u16string& class_name,
                                                            std::uint32_t window, Deliver deliver) {
   auto s = std::make_unique<State>();
-  sockaddr_un addr;
-  if (!make_address(class_name, s->path, addr)) return nullptr;
+  SocketAddress addr;
+  if (!addr.make(class_name, s->path)) {
+    if (!s->path.empty()) say_cannot_listen(s->path, errno);
+    return nullptr;
+  }
   s->class_name = class_name;
   s->window = window;
   s->deliver = std::move(deliver);
@@ -186,19 +225,24 @@ std::unique_ptr<InstanceListener> InstanceListener::listen(const std::u16string&
   GuardLock guard(s->path);
   s->listen_fd = new_socket();
   if (s->listen_fd < 0) return nullptr;
-  auto* sa = reinterpret_cast<const sockaddr*>(&addr);
-  if (::bind(s->listen_fd, sa, sizeof addr) != 0) {
-    if (errno != EADDRINUSE) return nullptr;
+  if (::bind(s->listen_fd, addr.get(), addr.size()) != 0) {
+    if (errno != EADDRINUSE) {
+      say_cannot_listen(s->path, errno);
+      return nullptr;
+    }
     // Something is there: a live copy's socket, or one left by a process that died.
     int probe = new_socket();
     if (probe < 0) return nullptr;
     set_timeouts(probe, kServeTimeoutMs);
-    bool live =
-        ::connect(probe, sa, sizeof addr) == 0 || (errno != ECONNREFUSED && errno != ENOENT);
+    bool live = ::connect(probe, addr.get(), addr.size()) == 0 ||
+                (errno != ECONNREFUSED && errno != ENOENT);
     ::close(probe);
     if (live) return nullptr;
     ::unlink(s->path.c_str());
-    if (::bind(s->listen_fd, sa, sizeof addr) != 0) return nullptr;
+    if (::bind(s->listen_fd, addr.get(), addr.size()) != 0) {
+      say_cannot_listen(s->path, errno);
+      return nullptr;
+    }
   }
   struct stat st {};
   if (::chmod(s->path.c_str(), 0600) != 0 || ::lstat(s->path.c_str(), &st) != 0 ||
@@ -238,14 +282,14 @@ InstanceListener::~InstanceListener() {
 std::unique_ptr<InstancePeer> InstancePeer::connect(const std::u16string& class_name,
                                                     int timeout_ms) {
   std::string path;
-  sockaddr_un addr;
-  if (!make_address(class_name, path, addr)) return nullptr;
+  SocketAddress addr;
+  if (!addr.make(class_name, path)) return nullptr;
   int fd = new_socket();
   if (fd < 0) return nullptr;
   std::unique_ptr<InstancePeer> peer(new InstancePeer(fd, timeout_ms));
   set_timeouts(fd, timeout_ms);
   // A stale socket refuses the connection; that copy is gone and is ignored.
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) return nullptr;
+  if (::connect(fd, addr.get(), addr.size()) != 0) return nullptr;
   if (!peer_is_us(fd)) return nullptr;
   std::uint8_t hello[16];
   if (!read_all(fd, hello, sizeof hello) || std::memcmp(hello, kMagic, 4) != 0) return nullptr;

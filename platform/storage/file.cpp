@@ -110,6 +110,13 @@ bool is_directory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool file_identity(const std::string& path, FileIdentity& out) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  out = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return true;
+}
+
 namespace {
 
 char16_t fold_ascii(char16_t c) {
@@ -158,8 +165,13 @@ std::vector<DirEntry> find_entries(const std::string& pattern_path) {
     std::string name = e->d_name;
     if (!match16(pattern, utf8_to_utf16(name))) continue;
     struct stat st;
-    const bool dir_entry = ::fstatat(dfd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-    out.push_back({std::move(name), dir_entry});
+    const bool known = ::fstatat(dfd, e->d_name, &st, 0) == 0;
+    DirEntry entry{std::move(name), known && S_ISDIR(st.st_mode), {}};
+    if (known) {
+      entry.identity = {static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino)};
+    }
+    out.push_back(std::move(entry));
   }
   ::closedir(d);
   std::sort(out.begin(), out.end(),

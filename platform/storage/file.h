@@ -43,9 +43,19 @@ bool file_flush(FileHandle f);
 // True when `path` exists and is a directory (symbolic links are followed).
 bool is_directory(const std::string& path);
 
+// What tells one file or folder from another on this system: its device and inode.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+// The identity of what `path` names (symbolic links are followed); false when it does not exist.
+bool file_identity(const std::string& path, FileIdentity& out);
+
 struct DirEntry {
-  std::string name;  // UTF-8, without the directory
+  std::string name;  // the name's bytes as the system holds them, without the directory
   bool is_directory = false;
+  FileIdentity identity;  // of what the entry names, links followed; zero when unknown
 };
 
 // The entries of the directory part of `pattern_path` (everything up to its last "/"; the

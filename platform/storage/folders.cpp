@@ -12,10 +12,19 @@
 namespace platform {
 namespace {
 
-std::mutex g_mutex;
-std::string g_module_override;  // guarded by g_mutex
-bool g_folders_ready = false;   // guarded by g_mutex
-std::array<std::string, 6> g_folders;
+// Lives until exit and is never destroyed, so a path expanded by a late log line (a static's
+// destructor, an atexit handler) still finds it.
+struct FolderState {
+  std::mutex mutex;
+  std::string module_override;  // all guarded by mutex
+  bool folders_ready = false;
+  std::array<std::string, 6> folders;
+};
+
+FolderState& folder_state() {
+  static auto* s = new FolderState;
+  return *s;
+}
 
 std::string env(const char* name) {
   const char* v = std::getenv(name);
@@ -55,27 +64,29 @@ std::string documents_folder() {
 }
 
 void load_folders() {
-  if (g_folders_ready) return;
+  FolderState& s = folder_state();
+  if (s.folders_ready) return;
   const std::string data = xdg_base("XDG_DATA_HOME", ".local/share");
   const std::string config = xdg_base("XDG_CONFIG_HOME", ".config");
   auto under = [](const std::string& base, const char* rest) {
     return base.empty() ? std::string() : base + rest;
   };
-  g_folders[static_cast<int>(Folder::my_documents)] = strip_slash(documents_folder());
-  g_folders[static_cast<int>(Folder::windows)] = under(data, "/zazaviz");
-  g_folders[static_cast<int>(Folder::startup)] = under(config, "/autostart");
-  g_folders[static_cast<int>(Folder::programs)] = under(data, "/applications");
-  g_folders[static_cast<int>(Folder::start_menu)] = under(data, "/applications");
-  g_folders[static_cast<int>(Folder::program_files)] = std::string();
-  g_folders_ready = true;
+  s.folders[static_cast<int>(Folder::my_documents)] = strip_slash(documents_folder());
+  s.folders[static_cast<int>(Folder::windows)] = under(data, "/zazaviz");
+  s.folders[static_cast<int>(Folder::startup)] = under(config, "/autostart");
+  s.folders[static_cast<int>(Folder::programs)] = under(data, "/applications");
+  s.folders[static_cast<int>(Folder::start_menu)] = under(data, "/applications");
+  s.folders[static_cast<int>(Folder::program_files)] = std::string();
+  s.folders_ready = true;
 }
 
 }  // namespace
 
 std::string module_path() {
   {
-    std::lock_guard lock(g_mutex);
-    if (!g_module_override.empty()) return g_module_override;
+    FolderState& s = folder_state();
+    std::lock_guard lock(s.mutex);
+    if (!s.module_override.empty()) return s.module_override;
   }
   // Doubled until the answer no longer fills the buffer, so no length is too long.
   std::vector<char> buffer(1024);
@@ -88,20 +99,23 @@ std::string module_path() {
 }
 
 void override_module_path(const std::string& path) {
-  std::lock_guard lock(g_mutex);
-  g_module_override = path;
+  FolderState& s = folder_state();
+  std::lock_guard lock(s.mutex);
+  s.module_override = path;
 }
 
 std::string special_folder(Folder f) {
-  std::lock_guard lock(g_mutex);
+  FolderState& s = folder_state();
+  std::lock_guard lock(s.mutex);
   load_folders();
-  return g_folders[static_cast<int>(f)];
+  return s.folders[static_cast<int>(f)];
 }
 
 void override_folder(Folder f, const std::string& path) {
-  std::lock_guard lock(g_mutex);
+  FolderState& s = folder_state();
+  std::lock_guard lock(s.mutex);
   load_folders();
-  g_folders[static_cast<int>(f)] = strip_slash(path);
+  s.folders[static_cast<int>(f)] = strip_slash(path);
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <mutex>
@@ -49,14 +50,28 @@ FileId stat_id(const std::string& path) {
 struct RootCache {
   bool loaded = false;
   bool unreadable = false;  // the file exists but cannot be read: never replace it
+  // The file does not parse and could not be moved aside: `tree` holds what could be read, and
+  // nothing is saved over the file until a write under the lock has moved it aside.
+  bool stuck = false;
   FileId id;
   std::shared_ptr<const Key> tree;
 };
 
-std::mutex g_mutex;
-std::string g_dir_override;  // all guarded by g_mutex
-std::string g_cache_dir;
-RootCache g_cache[4];
+// Lives until exit and is never destroyed, so a registry read from a late log line (a static's
+// destructor, an atexit handler) still finds it.
+struct Store {
+  std::mutex mutex;
+  std::string dir_override;  // all guarded by mutex
+  std::string cache_dir;
+  RootCache cache[4];
+  FileId stuck_reported[4];  // the broken file last reported as stuck, per root
+};
+
+Store& store() {
+  static auto* s = new Store;
+  return *s;
+}
+
 std::atomic<void (*)(SavePhase)> g_hook{nullptr};
 
 void hook(SavePhase p) {
@@ -69,7 +84,7 @@ std::string env(const char* name) {
 }
 
 std::string dir_locked() {
-  if (!g_dir_override.empty()) return g_dir_override;
+  if (!store().dir_override.empty()) return store().dir_override;
   std::string d = env("METRONOME_REGISTRY_DIR");
   if (!d.empty()) return d;
   d = env("XDG_CONFIG_HOME");
@@ -80,9 +95,11 @@ std::string dir_locked() {
 // The folder for this call; the caches are dropped when it moved.
 std::string use_dir_locked() {
   std::string d = dir_locked();
-  if (d != g_cache_dir) {
-    for (RootCache& c : g_cache) c = RootCache{};
-    g_cache_dir = d;
+  Store& s = store();
+  if (d != s.cache_dir) {
+    for (RootCache& c : s.cache) c = RootCache{};
+    for (FileId& id : s.stuck_reported) id = FileId{};
+    s.cache_dir = d;
   }
   return d;
 }
@@ -210,10 +227,29 @@ std::string aside_name(const std::string& path) {
   return name;
 }
 
-// Brings the cache of `r` up to date with its file. Under g_mutex; `held` is the folder lock when
-// the caller has it already.
+// A broken file that cannot be moved aside: its values are used as read, and it is said once per
+// version of the file.
+void keep_stuck(RootCache& fresh, ParseResult& parsed, const std::string& path, Root r,
+                const char* why) {
+  fresh.stuck = true;
+  FileId& reported = store().stuck_reported[index_of(r)];
+  if (!(reported == fresh.id)) {
+    reported = fresh.id;
+    const std::string message = "registry: cannot parse " + path + " at line " +
+                                std::to_string(parsed.error_line) + ": " + parsed.error +
+                                "; cannot move it aside (" + why +
+                                "), so the values that could be read are used and it is not "
+                                "changed\n";
+    std::fputs(message.c_str(), stderr);
+    std::fflush(stderr);
+  }
+  fresh.tree = std::make_shared<const Key>(std::move(parsed.root));
+}
+
+// Brings the cache of `r` up to date with its file. Under the store's mutex; `held` is the folder
+// lock when the caller has it already.
 void refresh_locked(const std::string& dir, Root r, const FolderLock* held) {
-  RootCache& c = g_cache[index_of(r)];
+  RootCache& c = store().cache[index_of(r)];
   const std::string path = file_in(dir, r);
   for (int attempt = 0; attempt < 8; ++attempt) {
     const FileId now = stat_id(path);
@@ -251,8 +287,7 @@ void refresh_locked(const std::string& dir, Root r, const FolderLock* held) {
     if (held == nullptr) {
       own = std::make_unique<FolderLock>(dir);
       if (!own->ok()) {
-        fresh.loaded = false;
-        fresh.unreadable = true;
+        keep_stuck(fresh, parsed, path, r, "the folder lock is not available");
         c = std::move(fresh);
         return;
       }
@@ -260,8 +295,7 @@ void refresh_locked(const std::string& dir, Root r, const FolderLock* held) {
     if (!(stat_id(path) == fresh.id)) continue;
     const std::string aside = aside_name(path);
     if (::rename(path.c_str(), aside.c_str()) != 0) {
-      fresh.loaded = false;
-      fresh.unreadable = true;
+      keep_stuck(fresh, parsed, path, r, std::strerror(errno));
       c = std::move(fresh);
       return;
     }
@@ -306,14 +340,15 @@ const Key* walk(const Key& root, const std::vector<std::u16string>& path) {
 }
 
 // Applies `change` to the latest contents of `r` under both locks and saves when it changed
-// something. Under g_mutex. Returns the tree now current, or null on failure.
+// something. Under the store's mutex. Returns the tree now current, or null on failure.
 std::shared_ptr<const Key> mutate_locked(Root r, const std::function<bool(Key&)>& change) {
   const std::string dir = use_dir_locked();
   FolderLock lock(dir);
   if (!lock.ok()) return nullptr;
+  RootCache& c = store().cache[index_of(r)];
+  if (c.stuck) c.loaded = false;  // with the lock held, try again to move it aside
   refresh_locked(dir, r, &lock);
-  RootCache& c = g_cache[index_of(r)];
-  if (c.unreadable || !c.loaded) return nullptr;
+  if (c.unreadable || c.stuck || !c.loaded) return nullptr;
   Key copy = *c.tree;
   if (!change(copy)) return c.tree;
   FileId id;
@@ -326,12 +361,12 @@ std::shared_ptr<const Key> mutate_locked(Root r, const std::function<bool(Key&)>
 }  // namespace
 
 void set_registry_dir(const std::string& dir) {
-  std::lock_guard lock(g_mutex);
-  g_dir_override = dir;
+  std::lock_guard lock(store().mutex);
+  store().dir_override = dir;
 }
 
 std::string registry_dir() {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(store().mutex);
   return dir_locked();
 }
 
@@ -342,10 +377,10 @@ std::string registry_file(Root r) {
 bool open_key(Root root, std::u16string_view subkey, bool create, KeyHandle& out) {
   out = KeyHandle{};
   std::vector<std::u16string> path = split(subkey);
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(store().mutex);
   const std::string dir = use_dir_locked();
   refresh_locked(dir, root, nullptr);
-  std::shared_ptr<const Key> tree = g_cache[index_of(root)].tree;
+  std::shared_ptr<const Key> tree = store().cache[index_of(root)].tree;
   const Key* key = walk(*tree, path);
   if (key == nullptr) {
     if (!create || path.size() > kMaxKeyDepth) return false;
@@ -391,7 +426,7 @@ std::vector<std::u16string> KeyHandle::subkeys() const {
 
 bool KeyHandle::set(std::u16string_view name, std::uint32_t type, std::vector<std::uint8_t> data) {
   if (key == nullptr || !valid_value_name(name)) return false;
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(store().mutex);
   std::shared_ptr<const Key> now = mutate_locked(root, [&](Key& t) {
     Key* k = &t;
     for (const auto& n : path) k = &k->child(n);

@@ -6,7 +6,7 @@
 // file, and no process loses another's write. A read costs one stat() of the file while it is
 // unchanged; a change by another process is noticed at the next read. A file that cannot be
 // parsed is moved aside (a message on standard error names it and the line), and whatever could
-// be read from it is kept.
+// be read from it is kept; one that cannot be moved aside is used as read and never written over.
 //
 // Thread-safe. Names match case-insensitively (fold_name) and keep their first written case.
 #pragma once

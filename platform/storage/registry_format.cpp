@@ -369,13 +369,18 @@ ParseResult parse_file(std::string_view bytes, Root root) {
     std::string_view line = trim(raw);
     std::string joined;
     // A hex list goes on over the following lines while a line ends with "\". A comment or a
-    // key line never goes on.
+    // key line never goes on, and a line that starts a key or a value is never a continuation.
     if (!line.empty() && line.back() == '\\' && line[0] != '[' && line[0] != ';') {
       joined.assign(line.substr(0, line.size() - 1));
       bool closed = false;
+      bool cut = false;
       while (pos < bytes.size()) {
         const std::size_t e = std::min(bytes.find('\n', pos), bytes.size());
         std::string_view next = trim(bytes.substr(pos, e - pos));
+        if (!next.empty() && (next[0] == '[' || next[0] == '"' || next[0] == '@')) {
+          cut = true;  // left for the loop to read as the line it is
+          break;
+        }
         pos = e + 1;
         ++line_no;
         if (!next.empty() && next.back() == '\\') {
@@ -385,6 +390,10 @@ ParseResult parse_file(std::string_view bytes, Root root) {
           closed = true;
           break;
         }
+      }
+      if (cut) {
+        fail(first_line, "the value goes on with \"\\\" but the next line starts a key or a value");
+        continue;
       }
       if (!closed) {
         fail(first_line, "the value goes on past the end of the file");

@@ -22,16 +22,37 @@ bool ensure_private_dir(const std::string& path) {
   return true;
 }
 
+// The user's own folder that nobody else may enter. Links are followed: what counts is the
+// folder reached.
+bool is_own_private_dir(const std::string& path) {
+  if (path.empty() || path[0] != '/') return false;
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 0077) == 0;
+}
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr ? std::string(v) : std::string();
+}
+
 }  // namespace
 
+std::string choose_runtime_parent(const std::string& xdg_runtime_dir,
+                                  const std::string& run_user_dir) {
+  if (is_own_private_dir(xdg_runtime_dir)) return xdg_runtime_dir;
+  if (is_own_private_dir(run_user_dir)) return run_user_dir;
+  return std::string();
+}
+
 std::string private_runtime_folder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::string path;
-  if (runtime && runtime[0] == '/') {
-    path = std::string(runtime) + "/zazaviz";
-  } else {
-    path = "/tmp/zazaviz-" + std::to_string(::geteuid());
+  std::string parent = env("METRONOME_RUNTIME_DIR");
+  if (parent.empty()) {
+    parent =
+        choose_runtime_parent(env("XDG_RUNTIME_DIR"), "/run/user/" + std::to_string(::geteuid()));
   }
+  const std::string path =
+      parent.empty() ? "/tmp/zazaviz-" + std::to_string(::geteuid()) : parent + "/zazaviz";
   return ensure_private_dir(path) ? path : std::string();
 }
 

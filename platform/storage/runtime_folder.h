@@ -1,8 +1,11 @@
 // The user's private runtime folder: where the named mutexes and the instance sockets live.
 //
-// It is "zazaviz" under $XDG_RUNTIME_DIR, or "/tmp/zazaviz-<uid>" when that is unset. The folder
-// is created with mode 0700 and must be a real directory (not a link) owned by the user; a folder
-// that another user owns or can enter is refused, so no other user can reach what lies in it.
+// One folder per user, whatever the environment the program was started in (a login session, su,
+// cron): "zazaviz" in $XDG_RUNTIME_DIR when that is the user's own private folder, else in
+// /run/user/<uid> when that is, else "/tmp/zazaviz-<uid>". $METRONOME_RUNTIME_DIR, when set,
+// replaces that choice (for tests). The folder is created with mode 0700 and must be a real
+// directory (not a link) owned by the user; a folder that another user owns or can enter is
+// refused, so no other user can reach what lies in it.
 #pragma once
 
 #include <string>
@@ -11,8 +14,14 @@
 namespace platform {
 
 // The folder's path, created if needed; empty when it cannot be made safe. Asked of the
-// environment at every call, so tests may move it by setting XDG_RUNTIME_DIR.
+// environment at every call.
 std::string private_runtime_folder();
+
+// Where the folder is made, from the environment's candidates: `xdg_runtime_dir` when it is the
+// user's own private folder (an absolute path to a directory of the effective user that nobody
+// else may enter), else `run_user_dir` when that is, else empty (the /tmp fallback).
+std::string choose_runtime_parent(const std::string& xdg_runtime_dir,
+                                  const std::string& run_user_dir);
 
 // A file name for a system object's name (a mutex, a window class): ASCII letters, digits, "_",
 // "-" and "." stay; every other UTF-16 unit becomes "%XXXX". Long names are shortened to a prefix

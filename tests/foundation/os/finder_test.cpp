@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/os/file.h"
 #include "tests/support/temp_dir.h"
 
 namespace os {
@@ -129,6 +130,64 @@ TEST_F(FinderTest, AFolderThatCannotBeReadWhenItsTurnComesIsSkipped) {
 TEST_F(FinderTest, AnEmptyDirectorySearchesTheCurrentFolder) {
   const auto old = std::filesystem::current_path();
   std::filesystem::current_path(sandbox.dir / "app/skins");
+  FinderCollector c;
+  c.find(u"", u"*.skin", u"none", false);
+  std::filesystem::current_path(old);
+  EXPECT_EQ(c.results, std::vector<std::u16string>{u"Blue.skin"});
+}
+
+TEST_F(FinderTest, LinksThatLeadBackAreReportedButEachFolderIsEnteredOnce) {
+  const std::string app = sandbox.dir / "app";
+  ASSERT_EQ(::symlink(".", (app + "/skins/a").c_str()), 0);
+  ASSERT_EQ(::symlink(".", (app + "/skins/b").c_str()), 0);
+  ASSERT_EQ(::symlink("../..", (app + "/skins/Dark/up").c_str()), 0);
+  Recorder r;
+  r.dirs_left = 1000;  // an endless search stops here and fails the test
+  EXPECT_TRUE(r.find(u"%app_path%", u"*.skin", u"*", true));
+  EXPECT_EQ(r.events, (std::vector<std::u16string>{
+                          u"file %app_path%/a.skin",
+                          u"dir %app_path%/skins",
+                          u"file %app_path%/skins/Blue.skin",
+                          u"dir %app_path%/skins/Dark",
+                          u"file %app_path%/skins/Dark/dark.skin",
+                          u"dir %app_path%/skins/Dark/up",
+                          u"dir %app_path%/skins/a",
+                          u"dir %app_path%/skins/b",
+                          u"dir %app_path%/zzz.lng",
+                      }));
+}
+
+// Names whose path would open something else: bytes that are not UTF-8, a backslash, and a macro
+// at the start of a name found in the current folder.
+TEST_F(FinderTest, EveryNameReportedOpens) {
+  const std::string app = sandbox.dir / "app";
+  write_file(app + "/caf\xE9.skin", "");
+  write_file(app + "/back\\slash.skin", "");
+  for (const std::string dir : {"bad\xE9", "bs\\dir"}) {
+    std::filesystem::create_directory(app + "/" + dir);
+    write_file(app + "/" + dir + "/in.skin", "");
+  }
+  write_file(app + "/ok\xC3\xA9.skin", "");  // UTF-8 is fine
+  Recorder r;
+  EXPECT_TRUE(r.find(u"%app_path%", u"*.skin", u"*", true));
+  EXPECT_EQ(r.events, (std::vector<std::u16string>{
+                          u"file %app_path%/a.skin",
+                          u"file %app_path%/ok\u00e9.skin",
+                          u"dir %app_path%/skins",
+                          u"file %app_path%/skins/Blue.skin",
+                          u"dir %app_path%/skins/Dark",
+                          u"file %app_path%/skins/Dark/dark.skin",
+                          u"dir %app_path%/zzz.lng",
+                      }));
+  for (const auto& e : r.events) {
+    if (e.rfind(u"file ", 0) != 0) continue;
+    File f(e.substr(5), 0);
+    EXPECT_TRUE(f.healthy());
+  }
+
+  write_file(app + "/skins/%app_path%.skin", "");
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(app + "/skins");
   FinderCollector c;
   c.find(u"", u"*.skin", u"none", false);
   std::filesystem::current_path(old);

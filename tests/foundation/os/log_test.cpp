@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "foundation/os/path.h"
 #include "foundation/os/registry.h"
 #include "platform/core/process.h"
+#include "platform/core/text.h"
 #include "tests/support/temp_dir.h"
 
 namespace os {
@@ -122,6 +126,33 @@ TEST_F(LogTest, FatalErrorShowsTheInstalledMessageBoxAfterTheLogLine) {
         fatal_error(u"abc", u"de");
       },
       ::testing::ExitedWithCode(platform::kFatalExitStatus), "box 3 2 logged=1");
+}
+
+// Constructed before every ordinary static of the program, so destroyed after all of them: what
+// it calls runs when the rest of the process has been torn down.
+struct AtTheVeryEnd {
+  void (*call)() = nullptr;
+  ~AtTheVeryEnd() {
+    if (call != nullptr) call();
+  }
+};
+__attribute__((init_priority(101))) AtTheVeryEnd g_at_the_very_end;
+
+TEST_F(LogTest, ALogLineDuringExitStillReadsTheSwitchAndThePaths) {
+  switch_log(1);
+  get_log() << u"running\n";
+  EXPECT_EXIT(
+      {
+        g_at_the_very_end.call = [] {
+          get_log() << u"at exit\n";
+          get_log().flush();
+          const std::string path = platform::utf16_to_utf8(expand_path(u"%app_path%/x"));
+          std::fprintf(stderr, "late path %s\n", path.c_str());
+        };
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "late path .*/app/x");
+  EXPECT_EQ(log_bytes(), kBom + utf16le("running\nat exit\n"));
 }
 
 }  // namespace

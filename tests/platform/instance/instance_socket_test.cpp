@@ -111,6 +111,34 @@ TEST_F(InstanceSocket, StaleSocketIsIgnoredThenReplaced) {
   EXPECT_EQ(peer->window(), 3u);
 }
 
+// A socket address holds about 100 bytes; a deeper folder must work all the same.
+TEST_F(InstanceSocket, ARuntimeFolderOfAnyLengthWorks) {
+  const std::string deep = root + "/" + std::string(120, 'd');
+  ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
+  ::setenv("METRONOME_RUNTIME_DIR", deep.c_str(), 1);
+  const std::u16string name = u"ZazavizClass_" + std::u16string(40, u'n');
+  auto listener = InstanceListener::listen(name, 9, recorder());
+  ASSERT_TRUE(listener);
+  EXPECT_GT(listener->path().size(), sizeof(sockaddr_un{}.sun_path));
+  EXPECT_EQ(listener->path().rfind(deep + "/zazaviz/", 0), 0u) << listener->path();
+  struct stat st {};
+  ASSERT_EQ(::lstat(listener->path().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(InstanceListener::listen(name, 10, recorder()), nullptr) << "the live one stays";
+
+  auto peer = InstancePeer::connect(name);
+  ASSERT_TRUE(peer);
+  EXPECT_EQ(peer->window(), 9u);
+  const char16_t t[] = u"x";
+  EXPECT_TRUE(peer->send_copy_data(0, t, 2));
+  EXPECT_EQ(taken().size(), 1u);
+
+  const std::string path = listener->path();
+  listener.reset();
+  EXPECT_NE(::lstat(path.c_str(), &st), 0) << "a listener removes its socket";
+  EXPECT_EQ(InstancePeer::connect(name), nullptr);
+}
+
 TEST_F(InstanceSocket, NothingListeningMeansNoPeer) {
   EXPECT_EQ(InstancePeer::connect(u"Nobody"), nullptr);
 }

@@ -1,5 +1,6 @@
 #include "platform/instance/named_mutex.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -40,9 +41,54 @@ TEST_F(RuntimeFolder, OpenModeIsTightenedAndALinkRefused) {
   EXPECT_EQ(NamedMutex::open(u"X"), nullptr);
 }
 
-TEST_F(RuntimeFolder, WithoutRuntimeDirAPerUserFolderInTmp) {
+// Started from a login session, su or cron, a copy finds the same folder: XDG_RUNTIME_DIR counts
+// only when it is the user's own private folder.
+TEST_F(RuntimeFolder, OneFolderPerUserWhateverTheEnvironment) {
+  ::unsetenv("METRONOME_RUNTIME_DIR");
+  const std::string uid = std::to_string(::geteuid());
+  const std::string run_user = choose_runtime_parent("", "/run/user/" + uid);
+  const std::string usual = run_user.empty() ? "/tmp/zazaviz-" + uid : run_user + "/zazaviz";
+  const std::string open = root + "/open";
+  ASSERT_EQ(::mkdir(open.c_str(), 0755), 0);
+  for (const char* xdg : {"", "relative/run", "/nonexistent/run", open.c_str()}) {
+    SCOPED_TRACE(xdg);
+    ::setenv("XDG_RUNTIME_DIR", xdg, 1);
+    EXPECT_EQ(private_runtime_folder(), usual);
+  }
   ::unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(private_runtime_folder(), "/tmp/zazaviz-" + std::to_string(::geteuid()));
+  EXPECT_EQ(private_runtime_folder(), usual);
+  const std::string own = root + "/own";
+  ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+  ::setenv("XDG_RUNTIME_DIR", own.c_str(), 1);
+  EXPECT_EQ(private_runtime_folder(), own + "/zazaviz");
+}
+
+TEST_F(RuntimeFolder, TheRuntimeDirOfTheEnvironmentCountsOnlyWhenItIsOursAndPrivate) {
+  const std::string own = root + "/own", run = root + "/run", open = root + "/open",
+                    file = root + "/file", link = root + "/link";
+  ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(run.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(open.c_str(), 0755), 0);
+  ASSERT_EQ(::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+  ASSERT_EQ(::symlink(own.c_str(), link.c_str()), 0);
+  struct Case {
+    std::string xdg, run_user, chosen;
+  } cases[] = {
+      {own, run, own},   {link, run, link},  // the folder reached is what counts
+      {open, run, run},  {file, run, run},
+      {"own", run, run},  // relative
+      {"", run, run},    {root + "/missing", run, run},
+      {open, open, ""},  {"", root + "/missing", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(choose_runtime_parent(c.xdg, c.run_user), c.chosen) << c.xdg;
+
+  // Another user's private folder (su keeps the first user's XDG_RUNTIME_DIR).
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+  const std::string theirs = root + "/theirs";
+  ASSERT_EQ(::mkdir(theirs.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(choose_runtime_parent(theirs, run), run);
 }
 
 TEST(ObjectFileName, KeepsSafeCharactersAndEncodesTheRest) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace platform::testing {
@@ -15,16 +16,19 @@ class PrivateRuntimeDir : public ::testing::Test {
     char tmpl[] = "/tmp/zzrt-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     root = tmpl;
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    had_old = old != nullptr;
-    if (had_old) old_value = old;
-    ::setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
+    for (auto& [name, value] : saved) {
+      const char* old = std::getenv(name);
+      if (old != nullptr) value = old;
+    }
+    ::setenv("METRONOME_RUNTIME_DIR", root.c_str(), 1);
   }
   void TearDown() override {
-    if (had_old) {
-      ::setenv("XDG_RUNTIME_DIR", old_value.c_str(), 1);
-    } else {
-      ::unsetenv("XDG_RUNTIME_DIR");
+    for (const auto& [name, value] : saved) {
+      if (value) {
+        ::setenv(name, value->c_str(), 1);
+      } else {
+        ::unsetenv(name);
+      }
     }
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
@@ -32,8 +36,9 @@ class PrivateRuntimeDir : public ::testing::Test {
   std::string root;
 
  private:
-  bool had_old = false;
-  std::string old_value;
+  // Tests may change these; each is put back as it was.
+  std::pair<const char*, std::optional<std::string>> saved[2] = {{"METRONOME_RUNTIME_DIR", {}},
+                                                                 {"XDG_RUNTIME_DIR", {}}};
 };
 
 }  // namespace platform::testing

@@ -122,6 +122,8 @@ TEST(RegistryFormat, ReportsTheFirstBadLineAndKeepsTheRest) {
            "]\n",
        4},
       {"continuation into a key line", "\"X\"=hex:01,\\\n", 4},
+      {"continuation into a value line", "\"X\"=hex:01,\\\n\"Y\"=dword:1\n", 4},
+      {"continuation into a default value", "\"X\"=hex:01,\\\n  @=\"d\"\n", 4},
       {"second of two errors", "\"Ok\"=dword:1\n\"X\"\n\"Y\"\n", 5},
   };
   for (const BadCase& c : cases) {
@@ -131,11 +133,34 @@ TEST(RegistryFormat, ReportsTheFirstBadLineAndKeepsTheRest) {
     EXPECT_EQ(r.error_line, c.line) << c.what;
     EXPECT_FALSE(r.error.empty()) << c.what;
     const Key* z = at(r.root, {u"Z"});
-    if (std::string(c.what) != "continuation into a key line") {
-      ASSERT_NE(z, nullptr) << c.what;
-      EXPECT_NE(z->find_value(u"Kept"), nullptr) << c.what;
-    }
+    ASSERT_NE(z, nullptr) << c.what;
+    EXPECT_NE(z->find_value(u"Kept"), nullptr) << c.what;
   }
+}
+
+// A list cut short by a line that starts a key or a value leaves that line to its own key.
+TEST(RegistryFormat, AContinuationEndsAtALineThatStartsAKeyOrAValue) {
+  const std::string text = kHeader +
+                           "[HKEY_CURRENT_USER\\A]\n"
+                           "\"Blob\"=hex:01,02,\\\n"
+                           "[HKEY_CURRENT_USER\\B]\n"
+                           "\"InB\"=dword:1\n"
+                           "\"Cut\"=hex:03,\\\n"
+                           "\"AlsoInB\"=dword:2\n"
+                           "\"Whole\"=hex:04,\\\n"
+                           "  05\n";
+  const ParseResult r = parse_file(text, Root::current_user);
+  EXPECT_EQ(r.error_line, 4);
+  const Key* a = at(r.root, {u"A"});
+  const Key* b = at(r.root, {u"B"});
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(a->values.empty());
+  EXPECT_NE(b->find_value(u"InB"), nullptr);
+  EXPECT_NE(b->find_value(u"AlsoInB"), nullptr);
+  EXPECT_EQ(b->find_value(u"Cut"), nullptr);
+  ASSERT_NE(b->find_value(u"Whole"), nullptr);
+  EXPECT_EQ(b->find_value(u"Whole")->data, (std::vector<std::uint8_t>{4, 5}));
 }
 
 TEST(RegistryFormat, AMissingHeaderIsAnErrorButTheContentIsRead) {

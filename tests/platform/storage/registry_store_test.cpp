@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -237,6 +238,74 @@ TEST_F(RegistryStoreTest, ABrokenFileIsMovedAsideAndItsValuesKept) {
   for (const auto& e : std::filesystem::directory_iterator(sandbox.registry_dir()))
     count += e.path().filename().string().find(".broken-") != std::string::npos;
   EXPECT_EQ(count, 2);
+}
+
+// Either the lock cannot be had (".lock" is a folder: works as root too) or the file cannot be
+// renamed (a read-only folder, which root may write anyway).
+TEST_F(RegistryStoreTest, ABrokenFileThatCannotBeMovedAsideKeepsItsValuesAndStaysAsItIs) {
+  struct Obstacle {
+    const char* what;
+    bool needs_permissions;
+    void (*put)(const std::string& dir);
+    void (*remove)(const std::string& dir);
+  };
+  const Obstacle obstacles[] = {
+      {"the lock is a folder", false,
+       [](const std::string& dir) { std::filesystem::create_directory(dir + "/.lock"); },
+       [](const std::string& dir) { std::filesystem::remove(dir + "/.lock"); }},
+      {"a read-only folder", true,
+       [](const std::string& dir) {
+         write_file(dir + "/.lock", "");
+         ::chmod(dir.c_str(), 0500);
+       },
+       [](const std::string& dir) { ::chmod(dir.c_str(), 0700); }},
+  };
+  const std::string broken =
+      "Windows Registry Editor Version 5.00\n"
+      "\n"
+      "[HKEY_CURRENT_USER\\Software\\Test]\n"
+      "\"Before\"=dword:00000001\n"
+      "\"Oops\"=dwrod:2\n"
+      "\"After\"=\"kept\"\n";
+  auto aside_count = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(sandbox.registry_dir()))
+      n += e.path().filename().string().find(".broken-") != std::string::npos;
+    return n;
+  };
+  for (const Obstacle& o : obstacles) {
+    SCOPED_TRACE(o.what);
+    if (o.needs_permissions && ::geteuid() == 0) continue;  // root renames in any folder
+    std::filesystem::remove_all(sandbox.registry_dir());
+    std::filesystem::create_directories(sandbox.registry_dir());
+    write_file(file(), broken);
+    o.put(sandbox.registry_dir());
+    ::testing::internal::CaptureStderr();
+    const auto before = get(u"Before");
+    std::string message = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(before);
+    EXPECT_EQ(as_dword(*before), 1u);
+    EXPECT_TRUE(get(u"After"));
+    EXPECT_NE(message.find(file()), std::string::npos) << message;
+    EXPECT_NE(message.find("line 5"), std::string::npos) << message;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(set(u"New", type::dword, dword(3)));
+    EXPECT_TRUE(get(u"Before"));
+    message = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(message, "") << "said once per version of the file";
+    EXPECT_EQ(read_file(file()), broken);
+    EXPECT_EQ(aside_count(), 0);
+
+    // Once it can be moved aside, the next write does so and goes through.
+    o.remove(sandbox.registry_dir());
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(set(u"New", type::dword, dword(3)));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(get(u"Before"));
+    EXPECT_TRUE(get(u"New"));
+    EXPECT_EQ(aside_count(), 1);
+    expect_clean_file();
+  }
 }
 
 TEST_F(RegistryStoreTest, TwoProcessesWritingAtOnceLoseNothing) {

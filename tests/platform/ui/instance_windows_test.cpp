@@ -80,5 +80,35 @@ TEST_F(InstanceWindows, SecondWindowOfAClassLeavesTheFirstListening) {
   EXPECT_EQ(peer->window(), first);
 }
 
+TEST_F(InstanceWindows, WhenTheListeningWindowGoesTheOldestOtherOfItsClassListens) {
+  WindowHandle first = make(u"Main", 0, 0);
+  make(u"Main", 0, kStylePopup);  // never listens
+  WindowHandle second = make(u"Main", 0, 0);
+  make(u"Other", 0, 0);
+  WindowHandle third = make(u"Main", 0, 0);
+
+  destroy_window(first);
+  auto peer = InstancePeer::connect(u"Main");
+  ASSERT_TRUE(peer) << "a second copy still finds this one";
+  EXPECT_EQ(peer->window(), second);
+  const char16_t text[] = u"hi";
+  ASSERT_TRUE(peer->send_copy_data(0, text, 4));
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  Message m;
+  while (texts.empty() && std::chrono::steady_clock::now() < give_up) {
+    while (peek_message(m, true)) dispatch_message(m);
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(texts, std::vector<std::u16string>{u"hi"});
+
+  destroy_window(second);
+  peer = InstancePeer::connect(u"Main");
+  ASSERT_TRUE(peer);
+  EXPECT_EQ(peer->window(), third);
+  destroy_window(third);
+  EXPECT_EQ(InstancePeer::connect(u"Main"), nullptr);
+  EXPECT_TRUE(InstancePeer::connect(u"Other"));
+}
+
 }  // namespace
 }  // namespace platform
