@@ -244,6 +244,34 @@ TEST_F(Player, RefusedBuffersAreFreedSoDrainingCompletes) {
   EXPECT_FALSE(fake.is_open());
 }
 
+// A device that takes none of a pass's buffers sends no done message: the player must not wait
+// for one in state 1 with nothing queued, silent for good.
+TEST_F(Player, APassTheDeviceRefusesWhollyClosesAndReopens) {
+  fake.refuse_writes(6);
+  start({{1, 44100, kLong}});
+  EXPECT_EQ(fake.count(Call::open), 2);
+  EXPECT_EQ(fake.count(Call::close), 1);
+  EXPECT_EQ(player.state(), 1);
+  EXPECT_EQ(fake.queued(), 6u);
+  fake.finish_buffers(1);
+  settle();
+  EXPECT_EQ(fake.queued(), 6u);  // fed again
+}
+
+TEST_F(Player, ADeviceRefusingAgainAfterReopeningWaitsForTheNextPlay) {
+  fake.refuse_writes(12);
+  start({{1, 44100, kLong}});
+  // One reopening; a second refusal in a row leaves it idle (no busy loop of reopenings).
+  EXPECT_EQ(fake.count(Call::open), 2);
+  EXPECT_EQ(player.state(), 0);
+  EXPECT_FALSE(fake.is_open());
+  ASSERT_TRUE(player.play());
+  settle();
+  EXPECT_EQ(fake.count(Call::open), 3);
+  EXPECT_EQ(player.state(), 1);
+  EXPECT_EQ(fake.queued(), 6u);
+}
+
 TEST_F(Player, PauseBeforeTheDeviceOpensStillHolds) {
   provider =
       std::make_unique<ScriptProvider>(std::vector<ScriptProvider::Segment>{{1, 44100, kLong}});
