@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "foundation/liba/mutex.h"
+#include "platform/audio/waveout.h"
 #include "platform/audio/waveout_fake.h"
+#include "platform/core/clock.h"
 #include "platform/core/queue.h"
 
 namespace audio {
@@ -284,6 +286,27 @@ TEST_F(Player, PauseBeforeTheDeviceOpensStillHolds) {
   ASSERT_TRUE(player.pause());
   settle();
   EXPECT_TRUE(fake.paused());
+}
+
+// Tap tempo reads buffered_frames() at any moment: on a clock-paced device it falls with the
+// clock, not only when a buffer ends.
+TEST(PlayerPaced, BufferedFramesFallBetweenBufferEnds) {
+  platform::vclock::enable(0);
+  ASSERT_EQ(platform::set_waveout_backend("null"), "");
+  {
+    PlayerPCM player;
+    ScriptProvider provider({{1, 44100, kLong}});
+    provider.attach(&player);
+    ASSERT_TRUE(player.play());
+    settle();
+    EXPECT_EQ(player.buffered_frames(), 3 * 4096);
+    platform::vclock::advance_to(25'000);  // half of the first 50 ms buffer
+    settle();
+    EXPECT_EQ(player.buffered_frames(), 3 * 4096 - 1102);
+    provider.attach(nullptr);
+  }
+  platform::set_waveout_backend("auto");
+  platform::vclock::disable();
 }
 
 TEST(PlayerDeath, PushedBlockEndsTheProgram) {
