@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <utility>
 
 #include "audio/player_pcm.h"
 #include "metronome/beat_engine.h"
