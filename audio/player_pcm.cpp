@@ -179,7 +179,8 @@ void PlayerPCMImpl::open_device() {
     buffer_bytes = bytes;
   }
   for (platform::WaveHeader& h : headers) h.user = 0;
-  frames_pulled = 0;
+  // The new device plays `pending` first: it was pulled and is not yet heard, so it counts.
+  frames_pulled = pending.frames();
 }
 
 void PlayerPCMImpl::on_opened(platform::WaveOutHandle h) {

@@ -45,7 +45,8 @@ class PlayerPCM : public Consumer<PCMData>, liba::Nocopy {
   // 0.0 .. 1.0 (clamped); applied to the device as one 16-bit level per channel.
   void set_volume(double v);
   double volume();
-  // Frames pulled since the device was opened and not yet played; 0 when the device is closed or
+  // Frames pulled from the provider for the open device (the block it opened with included) and
+  // not yet played, by the device's position; 0 when the device is closed or
   // its position cannot be read. Any thread (tap tempo calls it on the main thread); takes the
   // player's lock, so never call it holding a lock the pull chain takes (the beat engine's).
   int buffered_frames();

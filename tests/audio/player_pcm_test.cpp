@@ -106,14 +106,14 @@ TEST_F(Player, FeedsSixBuffersOf50msAndRefillsEachReturnedOne) {
   EXPECT_EQ(write_sizes(fake), std::vector<std::uint32_t>(6, 4410));  // 2205 frames each
   EXPECT_EQ(player.state(), 1);
   EXPECT_EQ(provider->pulls, std::vector<int>(4, 4096));
-  // Pulled after the opening: 3 x 4096 (the opening block itself is not counted).
-  EXPECT_EQ(player.buffered_frames(), 3 * 4096);
+  // Four blocks pulled, the one the device was opened with included; none played yet.
+  EXPECT_EQ(player.buffered_frames(), 4 * 4096);
 
   EXPECT_EQ(fake.finish_buffers(1), 1);
   settle();
   EXPECT_EQ(write_sizes(fake).size(), 7u);
   EXPECT_EQ(fake.queued(), 6u);
-  EXPECT_EQ(player.buffered_frames(), 3 * 4096 - 2205);
+  EXPECT_EQ(player.buffered_frames(), 4 * 4096 - 2205);
   fake.finish_buffers(3);
   settle();
   auto played = ScriptProvider::values(fake.played());
@@ -299,10 +299,10 @@ TEST(PlayerPaced, BufferedFramesFallBetweenBufferEnds) {
     provider.attach(&player);
     ASSERT_TRUE(player.play());
     settle();
-    EXPECT_EQ(player.buffered_frames(), 3 * 4096);
+    EXPECT_EQ(player.buffered_frames(), 4 * 4096);
     platform::vclock::advance_to(25'000);  // half of the first 50 ms buffer
     settle();
-    EXPECT_EQ(player.buffered_frames(), 3 * 4096 - 1102);
+    EXPECT_EQ(player.buffered_frames(), 4 * 4096 - 1102);
     provider.attach(nullptr);
   }
   platform::set_waveout_backend("auto");
