@@ -63,13 +63,19 @@ class FormTarget : public TapTempo::Target {
 
 constexpr std::uint32_t kBuilt = 1000;  // tick count when the form was built
 
+// Every tap asks the log whether it is switched on: the registry it reads is the test's own.
+class Taps : public ::testing::Test {
+ protected:
+  test_support::Sandbox sandbox;
+};
+
 struct Series {
   const char* name;
   std::vector<std::uint32_t> gaps_ms;                // the first from construction
   std::vector<std::pair<int, std::int32_t>> tempos;  // (tap number from 1, set_tempo's value)
 };
 
-TEST(TapTempo, SeriesSetTheAverageTempoFromTheFourthIntervalOn) {
+TEST_F(Taps, SeriesSetTheAverageTempoFromTheFourthIntervalOn) {
   const Series cases[] = {
       {"0.5 s apart: the fifth tap sets 120",
        {5000, 500, 500, 500, 500, 500},
@@ -112,7 +118,7 @@ TEST(TapTempo, SeriesSetTheAverageTempoFromTheFourthIntervalOn) {
   }
 }
 
-TEST(TapTempo, APauseTapNeitherReadsThePlayerNorMovesThePhase) {
+TEST_F(Taps, APauseTapNeitherReadsThePlayerNorMovesThePhase) {
   FormTarget target;
   target.eng.set(60, 0, 1200, 0);
   target.buffered = 13000;
@@ -124,7 +130,7 @@ TEST(TapTempo, APauseTapNeitherReadsThePlayerNorMovesThePhase) {
 }
 
 // The tick count wraps after 49.7 days; a series across the wrap goes on undisturbed.
-TEST(TapTempo, ASeriesAcrossTheTickCountsWrapKeepsItsIntervals) {
+TEST_F(Taps, ASeriesAcrossTheTickCountsWrapKeepsItsIntervals) {
   FormTarget target;
   const std::uint32_t built = 0xFFFFFFFFu - 1200;
   TapTempo taps(built);
@@ -136,7 +142,7 @@ TEST(TapTempo, ASeriesAcrossTheTickCountsWrapKeepsItsIntervals) {
 
 // buffered_frames takes the player's lock: asking for it while holding the engine's would invert
 // the pull chain's lock order. set_tempo takes the engine's lock itself.
-TEST(TapTempo, ThePlayerIsAskedAndTheTempoSetWithoutTheEnginesLock) {
+TEST_F(Taps, ThePlayerIsAskedAndTheTempoSetWithoutTheEnginesLock) {
   FormTarget target;
   TapTempo taps(kBuilt);
   std::uint32_t now = kBuilt;
@@ -147,7 +153,7 @@ TEST(TapTempo, ThePlayerIsAskedAndTheTempoSetWithoutTheEnginesLock) {
   EXPECT_TRUE(target.lock_free_at_set);
 }
 
-class TapTempoLog : public ::testing::Test {
+class TapTempoLog : public Taps {
  protected:
   TapTempoLog() {
     os::get_log();  // ends an earlier test's log; this sandbox's switch is off
@@ -157,7 +163,6 @@ class TapTempoLog : public ::testing::Test {
     const std::string bytes = test_support::read_file(sandbox.log_path());
     return bytes.size() >= 2 ? bytes.substr(2) : bytes;  // without the byte-order mark
   }
-  test_support::Sandbox sandbox;
 };
 
 TEST_F(TapTempoLog, EachTapNudgesThePhaseHalfwayAtMostATwentiethOfABeat) {
@@ -199,7 +204,7 @@ TEST_F(TapTempoLog, EachTapNudgesThePhaseHalfwayAtMostATwentiethOfABeat) {
 
 // The running system's target: the player's count (0 with its device closed), the engine and
 // the form's set_tempo.
-TEST(PlayerTapTarget, PassesThePlayersCountTheEngineAndSetTempoThrough) {
+TEST_F(Taps, PlayerTapTargetPassesThePlayersCountTheEngineAndSetTempoThrough) {
   audio::PlayerPCM player;
   test_engine::Engine engine(60);
   engine.set(60, 0, 100, 0);
