@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -26,10 +27,10 @@ std::vector<std::string>& temp_files() {
   return files;
 }
 
-// Per test, since ctest runs the tests of this file in parallel processes; removed by the
-// fixture when the test ends.
+// Per test and process, since ctest runs the tests of this file in parallel processes (and
+// other build trees may run the same tests at once); removed by the fixture when the test ends.
 std::string temp(const std::string& name) {
-  const std::string path = testing::TempDir() + "render_test_" +
+  const std::string path = testing::TempDir() + "render_test_" + std::to_string(::getpid()) + "_" +
                            testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
                            name;
   temp_files().push_back(path);
