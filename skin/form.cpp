@@ -520,7 +520,6 @@ void Form::do_modal() {
     }
   }
   if (menu_main) menu_manager().update(*this);
-  const bool phone = is_smartphone();
   platform::Message m;
   bool quit = false;
   for (;;) {
@@ -528,22 +527,8 @@ void Form::do_modal() {
       quit = true;
       break;
     }
-    platform::translate_message(m);
-    platform::dispatch_message(m);
+    dispatch_form_message(m);
     if (m.id == kMessageEndModal && m.window == w) break;
-    if (phone || !platform::is_window(m.window)) continue;
-    if (m.id == platform::msg::kKeyDown || m.id == platform::msg::kSysKeyDown) {
-      platform::Message ch;
-      std::int64_t c = 0;
-      if (platform::peek_message_for(ch, m.window, platform::msg::kChar, platform::msg::kChar,
-                                     true)) {
-        c = ch.wparam >= 0x20 ? static_cast<std::int64_t>(ch.wparam) : 0;
-      }
-      platform::send_message(m.window, kMessageKeyChar, m.wparam, c);
-    } else if (m.id == platform::msg::kChar) {
-      std::int64_t c = m.wparam >= 0x20 ? static_cast<std::int64_t>(m.wparam) : 0;
-      platform::send_message(m.window, kMessageKeyChar, m.wparam, c);
-    }
   }
   for (Form* f : disabled) {
     if (is_live(f)) platform::enable_window(f->window_handle(), true);
@@ -560,6 +545,24 @@ void Form::do_modal() {
   }
   // The quit request is for the whole program: the outer loops must see it too.
   if (quit && previous) platform::post_quit_message(static_cast<int>(m.wparam));
+}
+
+void dispatch_form_message(const platform::Message& m) {
+  platform::translate_message(m);
+  platform::dispatch_message(m);
+  if (is_smartphone() || !platform::is_window(m.window)) return;
+  if (m.id == platform::msg::kKeyDown || m.id == platform::msg::kSysKeyDown) {
+    platform::Message ch;
+    std::int64_t c = 0;
+    if (platform::peek_message_for(ch, m.window, platform::msg::kChar, platform::msg::kChar,
+                                   true)) {
+      c = ch.wparam >= 0x20 ? static_cast<std::int64_t>(ch.wparam) : 0;
+    }
+    platform::send_message(m.window, kMessageKeyChar, m.wparam, c);
+  } else if (m.id == platform::msg::kChar) {
+    std::int64_t c = m.wparam >= 0x20 ? static_cast<std::int64_t>(m.wparam) : 0;
+    platform::send_message(m.window, kMessageKeyChar, m.wparam, c);
+  }
 }
 
 void Form::close() {

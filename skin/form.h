@@ -101,4 +101,8 @@ const std::vector<Form*>& all_forms();
 // The form running modally now, or null.
 Form* current_modal_form();
 
+// One step of the modal loop for a message taken from the queue: translate and dispatch it, and
+// on devices other than phones fold a key down and its character into private message 1026.
+void dispatch_form_message(const platform::Message& m);
+
 }  // namespace zazaviz
