@@ -98,7 +98,12 @@ class RecordingForm : public zazaviz::Form {
     commands.push_back(std::string(c.begin(), c.end()));
     return 0;
   }
+  void on_instance_message(const std::u16string& t) override {
+    instance_texts.push_back(std::string(t.begin(), t.end()));
+    Form::on_instance_message(t);
+  }
   std::vector<std::string> commands;
+  std::vector<std::string> instance_texts;
 };
 
 // Registers "Test.Recorder" in the kind table for the test's lifetime.

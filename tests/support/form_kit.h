@@ -16,7 +16,7 @@
 //       point Size 60 24
 //   )");                                           // compiled through the skin compiler
 //   zazaviz::Form form(nullptr, kit.properties(), u"Main");
-//   kit.pump();                                    // size, activation, paint: all handled
+//   kit.activate(form);                            // as the window system would, then pumps
 //   kit.tap(form, {20, 20});                       // automation input in window coordinates
 //   kit.key(platform::key::kTab);
 //   EXPECT_EQ(kit.pixel(form, 20, 20), 0x00FF0000u);
@@ -173,6 +173,13 @@ class FormKit {
   std::int64_t send(zazaviz::Form& form, std::uint32_t id, std::uint64_t wparam = 0,
                     std::int64_t lparam = 0) {
     return platform::send_message(form.window_handle(), id, wparam, lparam);
+  }
+
+  // The window's activation, as the window system reports it (a form's window is activated at
+  // creation, before its form listens; do_modal activates the container itself).
+  void activate(zazaviz::Form& form, bool active = true) {
+    send(form, platform::msg::kActivate, active ? 1 : 0);
+    pump();
   }
 
   // Automation input, as the device's host would deliver it; points are in the form's window
