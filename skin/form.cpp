@@ -44,6 +44,13 @@ std::u16string form_class_name() {
   return app ? app->class_name() : std::u16string(u"ZazavizClass_");
 }
 
+Rect unite(const Rect& a, const Rect& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return Rect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom));
+}
+
 bool is_live(const Form* form) {
   const auto& forms = form_list();
   return std::find(forms.begin(), forms.end(), form) != forms.end();
@@ -141,24 +148,35 @@ void FormImpl::paint() {
   if (!platform::begin_paint(window, info)) return;
   platform::Bitmap* surface = info.surface;
   if (!direct_drawing) {
+    // The window's pixels outside the invalid area already are the back buffer's (every paint
+    // copies what it drew, and a new buffer or a resize invalidates everything), so copying the
+    // invalid area and what was drawn gives the same window as copying the whole client area.
+    Rect copy = Rect(info.area.left, info.area.top, info.area.right, info.area.bottom);
     if (!back_buffer && surface) {
       back_buffer = std::make_unique<platform::Bitmap>(surface->width(), surface->height(),
                                                        Color{0, 255, 255}.pixel());
       dirty_position = {};
       dirty_size = form->size;
+      copy = Rect(0, 0, surface->width(), surface->height());
     }
     if (back_buffer && dirty_size.width > 0 && dirty_size.height > 0) {
       platform::DrawContext dc(*back_buffer);
       Canvas canvas(dc, dirty_position, dirty_size);
       form->background.draw(canvas, {}, form->size);
       form->paint(canvas, dirty_position, dirty_size);
+      copy = unite(copy, Rect(dirty_position, dirty_size));
       dirty_position = {};
       dirty_size = {};
     }
     if (back_buffer && surface) {
-      int w = std::min(surface->width(), back_buffer->width());
-      int h = std::min(surface->height(), back_buffer->height());
-      for (int y = 0; y < h; ++y) std::copy_n(back_buffer->row(y), w, surface->row(y));
+      copy.left = std::max(copy.left, 0);
+      copy.top = std::max(copy.top, 0);
+      copy.right = std::min({copy.right, surface->width(), back_buffer->width()});
+      copy.bottom = std::min({copy.bottom, surface->height(), back_buffer->height()});
+      for (int y = copy.top; y < copy.bottom; ++y) {
+        std::copy_n(back_buffer->row(y) + copy.left, std::max(0, copy.width()),
+                    surface->row(y) + copy.left);
+      }
     }
   } else if (surface) {
     Rect area(dirty_position, dirty_size);
