@@ -260,35 +260,39 @@ void Control::report_unsupported(const std::u16string& kind, const std::u16strin
 }
 
 // Lookups: (form, name), or (empty form, kind name) for kind controls.
-#define ZAZAVIZ_CONTROL_KEY                                      \
-  (mode == kModeKind ? std::u16string() : container->form_name), \
-      (mode == kModeKind ? kind_name : name)
+const std::u16string& Control::lookup_form() const {
+  static const std::u16string none;
+  return mode == kModeKind ? none : container->form_name;
+}
+const std::u16string& Control::lookup_name() const {
+  return mode == kModeKind ? kind_name : name;
+}
 
 Color Control::get_color(const std::u16string& property, Color fallback) {
-  return container->properties->get_color(ZAZAVIZ_CONTROL_KEY, property, fallback);
+  return container->properties->get_color(lookup_form(), lookup_name(), property, fallback);
 }
 std::u16string Control::get_string(const std::u16string& property, const std::u16string& fallback) {
-  return container->properties->get_string(ZAZAVIZ_CONTROL_KEY, property, fallback);
+  return container->properties->get_string(lookup_form(), lookup_name(), property, fallback);
 }
 std::int32_t Control::get_integer(const std::u16string& property, std::int32_t fallback) {
-  return container->properties->get_integer(ZAZAVIZ_CONTROL_KEY, property, fallback);
+  return container->properties->get_integer(lookup_form(), lookup_name(), property, fallback);
 }
 std::int32_t Control::get_scaled_integer(const std::u16string& property, std::int32_t fallback) {
-  return container->properties->get_scaled_integer(ZAZAVIZ_CONTROL_KEY, property, fallback);
+  return container->properties->get_scaled_integer(lookup_form(), lookup_name(), property,
+                                                   fallback);
 }
 Point Control::get_point(const std::u16string& property, Point fallback) {
-  return container->properties->get_point(ZAZAVIZ_CONTROL_KEY, property, fallback);
+  return container->properties->get_point(lookup_form(), lookup_name(), property, fallback);
 }
 Cursor Control::get_cursor(const std::u16string& property, Cursor fallback) {
-  return container->properties->get_cursor(ZAZAVIZ_CONTROL_KEY, property, fallback);
+  return container->properties->get_cursor(lookup_form(), lookup_name(), property, fallback);
 }
 Picture Control::get_picture(const std::u16string& property, const Picture& fallback) {
-  return container->properties->get_picture(ZAZAVIZ_CONTROL_KEY, property, fallback);
+  return container->properties->get_picture(lookup_form(), lookup_name(), property, fallback);
 }
 Font Control::get_font(const std::u16string& property, const Font& fallback) {
-  return container->properties->get_font(ZAZAVIZ_CONTROL_KEY, property, fallback);
+  return container->properties->get_font(lookup_form(), lookup_name(), property, fallback);
 }
-#undef ZAZAVIZ_CONTROL_KEY
 
 std::u16string Control::translate(const std::u16string& text) const {
   return container->properties->translate(text);

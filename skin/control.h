@@ -163,6 +163,8 @@ class Control : public Listener, liba::Nocopy {
   bool hold_gesture = false;
 
  private:
+  const std::u16string& lookup_form() const;
+  const std::u16string& lookup_name() const;
   void read_common_properties();
   void report_unsupported(const std::u16string& kind, const std::u16string& property);
 };
