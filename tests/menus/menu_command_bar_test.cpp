@@ -102,11 +102,12 @@ TEST_P(CommandBarTest, ADropDownIsFilledByItsGroupAndRoutesTheChoice) {
 }
 
 TEST_P(CommandBarTest, ScreenshotOfTheCommandBarAndItsDropDown) {
-  MenuForm form(nullptr, kit.properties(), u"Main");
+  MenuForm form(nullptr, kit.properties(), u"Face");
   fill(form);
   auto* pad = formtest::find(form, u"Pad");
   pad->fill = true;
   pad->color = Color{200, 80, 40};
+  form.items[1]->set_visible(false);  // Stop: room for the drop-down's arrow on a small screen
   const platform::Size s = GetParam();
   const std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
   kit.pump();

@@ -28,12 +28,20 @@ namespace menutest {
 inline const char* const kSkin = R"(application "Viruvuror_1.0"
 size 240 320
 size 176 220
+bitmap face
 form Main
   point Size 176 150
   control MenuMain ControlMenuMain
   control Pad Test.Recorder
     point Position 10 10
     point Size 50 50
+form Face
+  point Size 176 150
+  picture Background face 0 0 0 0 176 150 176 150 stretch
+  control MenuMain ControlMenuMain
+  control Pad Test.Recorder
+    point Position 16 16
+    point Size 60 40
 form Child
   point Size 100 60
   control MenuMain ControlMenuMain
@@ -115,11 +123,23 @@ class MenuKit : public form_kit::FormKit {
     metronome_resources::install();
     zazaviz::install_menu_managers();
     zazaviz::reset_bar_id_pools();
+    write_face();
     load_skin(kSkin);
   }
   ~MenuKit() {
     platform::shell::set_menu_chooser(nullptr);
     zazaviz::set_menu_manager_factory(nullptr);
+  }
+  // A soft vertical gradient behind the "Face" form.
+  void write_face() {
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < 150; ++y) {
+      for (int x = 0; x < 176; ++x) {
+        const std::uint32_t g = 0x60 + static_cast<std::uint32_t>(y) * 0x60 / 150;
+        pixels.push_back(0x203040u + (g << 8) + (x % 44 == 0 ? 0x101010u : 0u));
+      }
+    }
+    write_bitmap("face", 176, 150, pixels);
   }
   // A language file in the sandbox, made current.
   void load_language(const std::string& lines) {

@@ -190,7 +190,7 @@ TEST_F(PhoneBackTest, BackInAnEditFieldDeletesACharacterAndNeverLeaves) {
 }
 
 TEST_F(PhoneMenuTest, ScreenshotsOfSoftKeysAndAnOpenMenu) {
-  MenuForm form(nullptr, kit.properties(), u"Main");
+  MenuForm form(nullptr, kit.properties(), u"Face");
   fill(form);
   auto* pad = formtest::find(form, u"Pad");
   pad->fill = true;

@@ -283,5 +283,26 @@ TEST_F(PocketSoftKeyDeathTest, ASixthFormWithAMenuRunsOutOfBarIdentifiers) {
   EXPECT_EQ(bar_ids_left(true), 0);
 }
 
+TEST_F(PocketSoftKeyTest, ScreenshotOfTheSoftKeysAndTheRightKeysMenu) {
+  MenuForm form(nullptr, kit.properties(), u"Face");
+  form.add(u"Stop", u"Stop", 0, kPlacementOk);
+  form.add<MenuMainSubMenu>(u"Menu", u"Menu", 1, kPlacementMenu);
+  MenuEntry skins = entry(u"Skins");
+  skins.children.add(entry(u"Daylight"));
+  skins.children.add(entry(u"Stage"));
+  skins.children[1].checked = true;
+  MenuEntry about = entry(u"About");
+  about.separator_after = true;
+  form.fills[u"Menu"] = {skins, entry(u"Languages"), about, entry(u"Exit")};
+  auto* pad = formtest::find(form, u"Pad");
+  pad->fill = true;
+  pad->color = Color{230, 160, 40};
+  // The right soft key by a tap on the right half of the bottom bar.
+  EXPECT_TRUE(menutest::run_script(form,
+                                   "screenshot pocket_form_soft_keys.png\ntap 200 310\n"
+                                   "key press DOWN\nscreenshot pocket_form_menu.png\n"
+                                   "key press ESCAPE\nkey press ESCAPE\nquit\n"));
+}
+
 }  // namespace
 }  // namespace zazaviz
