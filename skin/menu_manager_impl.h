@@ -41,7 +41,8 @@ class MenuManagerImplNone : public MenuManagerImpl {
   void set_visible(Form&, bool) override {}
 };
 
-// Makes the menu manager of each new form window. Null: MenuManagerImplNone.
+// Makes the menu manager of each new form window, once per window, before the window exists; the
+// factory picks the device's variant. Null (or a factory answering null): MenuManagerImplNone.
 using MenuManagerFactory = std::function<std::unique_ptr<MenuManagerImpl>()>;
 void set_menu_manager_factory(MenuManagerFactory factory);
 std::unique_ptr<MenuManagerImpl> create_menu_manager();

@@ -364,6 +364,50 @@ TEST_F(FormTest, ReloadReadsTheFormAgainAndKeepsCodeControls) {
   EXPECT_EQ(rect(form), (platform::Rect{10, 100, 230, 220}));
 }
 
+TEST_F(FormTest, MenuMessagesGoToTheMenuManager) {
+  struct Recording : MenuManagerImpl {
+    explicit Recording(std::vector<std::string>& l) : log(l) {}
+    void on_command(Form&, std::uint64_t id) override {
+      log.push_back("command " + std::to_string(id));
+    }
+    void on_init_popup(Form&, platform::shell::PopupMenu* p, std::uint64_t id) override {
+      log.push_back(std::string("popup ") + (p ? "menu " : "none ") + std::to_string(id));
+    }
+    void on_hotkey(Form&, std::uint64_t w, std::int64_t l) override {
+      log.push_back("hotkey " + std::to_string(w) + " " + std::to_string(l));
+    }
+    void invalidate() override { log.push_back("invalidate"); }
+    void update(Form&) override { log.push_back("update"); }
+    void set_visible(Form&, bool v) override { log.push_back(v ? "visible" : "hidden"); }
+    std::vector<std::string>& log;
+  };
+  std::vector<std::string> log;
+  set_menu_manager_factory([&log] { return std::make_unique<Recording>(log); });
+  {
+    Form form(nullptr, kit.properties(), u"Centered");
+    kit.pump();
+    EXPECT_THAT(log, ElementsAre("invalidate"));  // the form properties were read
+    log.clear();
+    platform::shell::PopupMenu popup;
+    kit.send(form, platform::msg::kCommand, 101);
+    kit.send(form, platform::msg::kInitMenuPopup, reinterpret_cast<std::uint64_t>(&popup), 100);
+    kit.send(form, platform::msg::kHotKey, 1, 0x10008);
+    kit.send(form, platform::msg::kActivate, 1);
+    EXPECT_THAT(log, ElementsAre("command 101", "popup menu 100", "hotkey 1 65544", "visible"));
+    log.clear();
+    // With a main menu, every message that is not consumed, and every paint, updates the bar.
+    Recorder menu(form, u"", kModeCode);
+    form.register_menu_main(&menu);
+    kit.send(form, platform::msg::kTimer, 12345);
+    kit.send(form, platform::msg::kEraseBackground);  // consumed
+    form.invalidate_rect({0, 0}, {1, 1});
+    kit.pump();
+    EXPECT_THAT(log, ElementsAre("update", "update"));
+    form.unregister_menu_main(&menu);
+  }
+  set_menu_manager_factory(nullptr);
+}
+
 using FormDeathTest = FormTest;
 
 TEST_F(FormDeathTest, MainMenuRegistrationErrors) {
