@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "skin/form.h"
+#include "skin/form_impl.h"
 #include "tests/skin/form_fixture.h"
 #include "tests/support/form_kit.h"
 
@@ -34,6 +35,9 @@ form Main
     point Size 10 10
   control Unknown Some.Kind
     point Size 10 10
+kind Test.Kind
+  point Size 7 8
+  string AnchorX "RATIO"
 )";
 
 class ControlTest : public ::testing::Test {
@@ -66,6 +70,20 @@ TEST_F(ControlTest, ReadsTheCommonPropertiesAndMatchesAnchorKeywordsExactly) {
   EXPECT_EQ(anchor_from_keyword(u"CENTER"), 4);
   EXPECT_EQ(anchor_from_keyword(u"center"), 0);
   EXPECT_EQ(anchor_from_keyword(u""), 0);
+}
+
+TEST_F(ControlTest, KindAndCodeControlsReadTheirOwnPropertiesOrNone) {
+  Form form(nullptr, kit.properties(), u"Main");
+  Recorder kind_control(form, u"Test.Kind", kModeKind);
+  EXPECT_TRUE(kind_control.name.empty());
+  EXPECT_EQ(kind_control.kind_name, u"Test.Kind");
+  EXPECT_EQ(kind_control.skin_size, (Size{7, 8}));
+  EXPECT_EQ(kind_control.anchor_x, kAnchorRatio);
+  // Code controls read nothing, even where the skin has a control of their name.
+  Recorder code(form, u"Timed", kModeCode);
+  EXPECT_EQ(code.skin_size, (Size{}));
+  code.reload_properties();
+  EXPECT_EQ(code.skin_size, (Size{}));
 }
 
 TEST_F(ControlTest, ContainsPointIncludesTheStartEdgesOnly) {
@@ -138,6 +156,21 @@ TEST_F(ControlTest, TimerIdsComeFromOneCounterAndRestartStopsTheOldTimer) {
   // Another id is dispatched to nobody.
   timed.dispatch_timer(first);
   EXPECT_THAT(timed.take(), ElementsAre());
+}
+
+TEST_F(ControlTest, HidingRepaintsWhereTheControlWasAndMovingRepaintsBothPlaces) {
+  Form form(nullptr, kit.properties(), u"Main");
+  kit.pump();
+  Recorder* c = formtest::find(form, u"Anchored");
+  ASSERT_EQ(form.impl()->dirty_size, (Size{}));
+  c->set_visible(false);
+  EXPECT_EQ(form.impl()->dirty_position, (Point{10, 20}));
+  EXPECT_EQ(form.impl()->dirty_size, (Size{30, 40}));
+  kit.pump();
+  c->set_visible(true);
+  c->set_rect({100, 100}, {10, 10});
+  EXPECT_EQ(form.impl()->dirty_position, (Point{10, 20}));
+  EXPECT_EQ(form.impl()->dirty_size, (Size{100, 90}));
 }
 
 TEST_F(ControlTest, HidingOrDisablingTheFocusedControlMovesTheFocusOn) {
