@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/os/path.h"
 #include "platform/raster/bitmap.h"
 #include "platform/ui/shell.h"
 #include "tests/dialogs/about_fixture.h"
@@ -18,15 +17,7 @@ namespace fs = std::filesystem;
 TEST(AboutShipped, ThePocketDialogShowsTheMediumLogoAndOpensTheShippedAddresses) {
   form_kit::FormKit kit({.screen = {240, 320}});
   zazaviz::register_stock_controls();
-  const fs::path bin = APP_DIR;
-  const fs::path app = fs::path(kit.dir()) / "app";
-  fs::create_directories(app / "skins");
-  fs::copy(bin / "skins/dialogs", app / "skins/dialogs", fs::copy_options::recursive);
-  for (const char* file : {"portal.txt", "English.lng", "Orvek_LOGO_S.bmp", "Orvek_LOGO_S_8.bmp",
-                           "Orvek_LOGO_M.bmp", "Orvek_LOGO_M_8.bmp"})
-    fs::copy_file(bin / file, app / file);
-  kit.properties().load_skin(os::expand_path(dialogs::kDialogsSkin),
-                             form_kit::FormKit::u16(app / "English.lng"), zazaviz::Size{240, 320});
+  about_test::use_shipped_dialogs(kit, APP_DIR);
   {
     dialogs::FormAbout about(nullptr, kit.properties(), dialogs::kAboutForm, dialogs::kProductText);
     kit.activate(about);
