@@ -117,8 +117,39 @@ std::uint32_t rgb(const skintool::ColorValue& c) {
          c.blue;
 }
 
+int z_order(const ControlDef& c) {
+  const auto z = c.properties.integers.find(u"ZOrder");
+  return z == c.properties.integers.end() ? 0 : z->second;
+}
+
+// The opaque picture of another control of the form that holds `c` and lies below it (a label on
+// the tap pad, a text on a card), if any; a focus ring is no such picture.
+std::optional<PictureValue> picture_below(SkinArt& art, const FormDef& form, const ControlDef& c) {
+  const auto& points = c.properties.points;
+  if (!points.count(u"Position") || !points.count(u"Size")) return std::nullopt;
+  const auto at = points.at(u"Position"), size = points.at(u"Size");
+  std::optional<PictureValue> found;
+  int found_z = 0;
+  for (const ControlDef& o : form.controls) {
+    const auto& op = o.properties.points;
+    if (&o == &c || !op.count(u"Position") || !op.count(u"Size")) continue;
+    const auto oat = op.at(u"Position"), osize = op.at(u"Size");
+    const bool holds = oat[0] <= at[0] && oat[1] <= at[1] && at[0] + size[0] <= oat[0] + osize[0] &&
+                       at[1] + size[1] <= oat[1] + osize[1];
+    if (!holds || z_order(o) > z_order(c)) continue;
+    for (const char16_t* name : {u"Normal", u"Background"})
+      if (auto p = o.properties.pictures.find(name);
+          p != o.properties.pictures.end() && art.lowest_contrast(p->second, 0)) {
+        if (!found || z_order(o) >= found_z) found = p->second, found_z = z_order(o);
+        break;
+      }
+  }
+  return found;
+}
+
 // Every text a skin draws, in every look but the disabled one, reads against the picture it lies
-// on: the control's own picture for that look, else its panel's background, else its form's.
+// on: the control's own picture for that look, else that of a control below holding it, else its
+// panel's background or its form's.
 // The tempo number asks for more than the other texts: it is read from a music stand.
 class ShippedSkinRules : public testing::TestWithParam<Skin> {};
 
@@ -159,8 +190,11 @@ TEST_P(ShippedSkinRules, TextsContrastWithWhatTheyAreDrawnOn) {
         ASSERT_NE(colour, props.colors.end()) << "a text without a colour is drawn black";
         const auto picture = props.pictures.find(props.pictures.count(look) ? look : fallback);
         std::vector<std::pair<std::optional<PictureValue>, bool>> under = backdrops;
-        if (picture != props.pictures.end())
+        if (picture != props.pictures.end()) {
           for (auto& u : under) u.first = picture->second;
+        } else if (const auto card = picture_below(art, form, c)) {
+          for (auto& u : under) u.first = *card;
+        }
         ASSERT_FALSE(under.empty()) << "drawn on nothing the skin knows";
         for (const auto& [pic, tempo] : under) {
           ASSERT_TRUE(pic) << "drawn on a panel without a background";
