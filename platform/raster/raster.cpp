@@ -53,6 +53,32 @@ bool build_map(std::vector<int>& map, int from, int to, int limit, Map f) {
   return all;
 }
 
+// The stretch map: destination d reads source s0 + (d - origin) * sn / dn (d >= origin, sn and dn
+// positive), stepped without a division per entry.
+bool build_stretch_map(std::vector<int>& map, int from, int to, int limit, int origin, int s0,
+                       int sn, int dn) {
+  map.resize(static_cast<std::size_t>(to - from));
+  const long long start = static_cast<long long>(from - origin) * sn;
+  long long q = start / dn, r = start % dn;
+  const long long step_q = sn / dn, step_r = sn % dn;
+  bool all = true;
+  for (int d = from; d < to; ++d) {
+    long long v = s0 + q;
+    if (v < 0 || v >= limit) {
+      v = -1;
+      all = false;
+    }
+    map[static_cast<std::size_t>(d - from)] = static_cast<int>(v);
+    q += step_q;
+    r += step_r;
+    if (r >= dn) {
+      r -= dn;
+      ++q;
+    }
+  }
+  return all;
+}
+
 // Generic row by row path over column and row maps: writes only mapped pixels.
 void mapped_blit(Bitmap& dst, const Rect& vis, const Bitmap& src, const std::vector<int>& xmap,
                  bool xall, const std::vector<int>& ymap, Rop rop) {
@@ -122,11 +148,8 @@ void stretch_blit(Bitmap& dst, const Rect& clip, int x, int y, int w, int h, con
   const Rect vis = visible_area(dst, clip, x, y, w, h);
   if (vis.empty()) return;
   thread_local std::vector<int> xmap, ymap;
-  const bool xall = build_map(xmap, vis.left, vis.right, src.width(), [&](int d) {
-    return sx + static_cast<int>(static_cast<long long>(d - x) * sw / w);
-  });
-  build_map(ymap, vis.top, vis.bottom, src.height(),
-            [&](int d) { return sy + static_cast<int>(static_cast<long long>(d - y) * sh / h); });
+  const bool xall = build_stretch_map(xmap, vis.left, vis.right, src.width(), x, sx, sw, w);
+  build_stretch_map(ymap, vis.top, vis.bottom, src.height(), y, sy, sh, h);
   mapped_blit(dst, vis, src, xmap, xall, ymap, rop);
 }
 

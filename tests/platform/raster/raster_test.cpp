@@ -88,6 +88,37 @@ TEST(RasterTest, StretchUnderClipKeepsTheMapping) {
   EXPECT_EQ(ored.pixel(5, 0), 0x103u);
 }
 
+TEST(RasterTest, StretchMapsEveryPixelByTheNearestNeighbourFormula) {
+  // Source pixels carry their own coordinates; sizes that divide unevenly both ways, clipped.
+  Bitmap src(13, 11);
+  for (int y = 0; y < 11; ++y)
+    for (int x = 0; x < 13; ++x) src.set_pixel(x, y, static_cast<std::uint32_t>(x << 8 | y));
+  struct Case {
+    int x, y, w, h, sx, sy, sw, sh;
+    Rect clip;
+  };
+  const Case cases[] = {
+      {0, 0, 40, 7, 0, 0, 13, 11, Rect{0, 0, 64, 64}},
+      {3, 2, 29, 23, 2, 1, 9, 7, Rect{5, 4, 30, 20}},
+      {-5, -3, 17, 19, 1, 2, 12, 9, Rect{0, 0, 64, 64}},
+      {1, 1, 3, 2, 0, 0, 13, 11, Rect{0, 0, 64, 64}},
+  };
+  for (const Case& c : cases) {
+    Bitmap dst(64, 64, 0xFFFFFF);
+    stretch_blit(dst, c.clip, c.x, c.y, c.w, c.h, src, c.sx, c.sy, c.sw, c.sh, Rop::kCopy);
+    for (int dy = 0; dy < 64; ++dy)
+      for (int dx = 0; dx < 64; ++dx) {
+        const bool inside = dx >= c.x && dx < c.x + c.w && dy >= c.y && dy < c.y + c.h &&
+                            dx >= c.clip.left && dx < c.clip.right && dy >= c.clip.top &&
+                            dy < c.clip.bottom;
+        const std::uint32_t want =
+            inside ? src.pixel(c.sx + (dx - c.x) * c.sw / c.w, c.sy + (dy - c.y) * c.sh / c.h)
+                   : 0xFFFFFFu;
+        ASSERT_EQ(dst.pixel(dx, dy), want) << dx << "," << dy << " case w=" << c.w;
+      }
+  }
+}
+
 TEST(RasterTest, TilingCutsTheLastColumnAndRow) {
   const Bitmap src = numbered(2, 2);
   Bitmap dst(5, 3);
