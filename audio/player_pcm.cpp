@@ -17,8 +17,10 @@ namespace {
 constexpr int kBuffers = 6;
 constexpr int kBufferMs = 50;
 constexpr int kPullFrames = 4096;
-// The player's own request; only its thread's queue ever sees it.
+// The player's own requests; only its thread's queue ever sees them. kWakeUp comes from play()
+// and pause(); kReopen is the thread's own wake-up after a close.
 constexpr std::uint32_t kWakeUp = platform::msg::kUser + 1;
+constexpr std::uint32_t kReopen = platform::msg::kUser + 2;
 
 }  // namespace
 
@@ -40,9 +42,9 @@ class PlayerPCMImpl : public liba::Thread {
 
   void run() override;
 
-  bool post_wake_up() {
+  bool post_wake_up(std::uint32_t id = kWakeUp) {
     platform::Message m;
-    m.id = kWakeUp;
+    m.id = id;
     return platform::post_thread_message(thread_id(), m);
   }
 
@@ -58,11 +60,12 @@ class PlayerPCMImpl : public liba::Thread {
   PlayerPCM* owner;
   int format_channels = 0, format_bits = 0, format_rate = 0;
   int buffer_bytes = 0;
-  int frames_pulled = 0;
+  std::int64_t frames_pulled = 0;  // 64-bit: 2^31 frames are 13.5 hours at 44100 Hz
   PCMData pending;
   liba::Event ready;
   int state = 0;
   bool device_paused = false;
+  int refused_passes = 0;  // fill passes in a row whose every buffer the device refused
   std::atomic<bool> play_requested{false};
   std::atomic<bool> pause_requested{false};
 
@@ -108,6 +111,10 @@ void PlayerPCMImpl::run() {
         if (state == 2) on_closed();
         break;
       case kWakeUp:
+        refused_passes = 0;  // a new request: try the device again
+        on_wake_up();
+        break;
+      case kReopen:
         on_wake_up();
         break;
       default:
@@ -172,7 +179,8 @@ void PlayerPCMImpl::open_device() {
     buffer_bytes = bytes;
   }
   for (platform::WaveHeader& h : headers) h.user = 0;
-  frames_pulled = 0;
+  // The new device plays `pending` first: it was pulled and is not yet heard, so it counts.
+  frames_pulled = pending.frames();
 }
 
 void PlayerPCMImpl::on_opened(platform::WaveOutHandle h) {
@@ -192,8 +200,19 @@ void PlayerPCMImpl::on_done(platform::WaveHeader* h) {
 
 void PlayerPCMImpl::feed_or_close() {
   if (state == 1) {
-    if (!fill()) return;
-    state = 2;
+    const bool shortfall = fill();
+    const bool none_queued = std::none_of(std::begin(headers), std::end(headers),
+                                          [](const platform::WaveHeader& h) { return h.user; });
+    if (none_queued) {
+      // The device refused every buffer: no done message will come to feed it again. Drain and
+      // close as if the provider had run dry; the close's wake-up opens it anew.
+      ++refused_passes;
+      state = 2;
+    } else {
+      refused_passes = 0;
+      if (!shortfall) return;
+      state = 2;
+    }
   }
   // Also right after a shortfall: when the device refused every buffer, no done message will
   // come to finish the draining.
@@ -214,7 +233,10 @@ void PlayerPCMImpl::on_closed() {
   format_rate = format_channels = format_bits = 0;
   device = 0;
   opened_handle = 0;
-  post_wake_up();  // a block of a new format waiting in `pending` opens the device again
+  // A block of a new format waiting in `pending` opens the device again. After a device that
+  // refused a whole pass again right after reopening, wait for the next play() or pause()
+  // instead of reopening in a busy loop.
+  if (refused_passes < 2) post_wake_up(kReopen);
 }
 
 bool PlayerPCMImpl::all_free() const {

@@ -12,10 +12,13 @@
 // after it. set_volume, volume and buffered_frames take it on the caller's thread.
 //
 // Lifecycle: construct (the thread starts at once and lives as long as the player), attach the
-// provider (provider.attach(&player)), play/pause at will, destroy; the owner detaches the
-// provider before or after destruction, and no call may arrive during it. A device that fails to
-// open leaves the player silent and idle; a provider that runs dry leaves it idle with the device
-// closed until the next play() or pause().
+// provider (provider.attach(&player)), play/pause at will, detach the provider
+// (provider.attach(nullptr)), destroy. The owner detaches the provider BEFORE destruction:
+// detaching takes the player's lock, which is gone afterwards. No call may arrive during
+// destruction. A device that fails to open leaves the player silent and idle; a provider that
+// runs dry leaves it idle with the device closed until the next play() or pause(). A device that
+// refuses every buffer of a fill pass is closed and opened again once; refusing again, it leaves
+// the player idle until the next play() or pause().
 #pragma once
 
 #include "audio/pcm_data.h"
@@ -42,7 +45,10 @@ class PlayerPCM : public Consumer<PCMData>, liba::Nocopy {
   // 0.0 .. 1.0 (clamped); applied to the device as one 16-bit level per channel.
   void set_volume(double v);
   double volume();
-  // Frames pulled since the device was opened and not yet played; 0 when the device is closed.
+  // Frames pulled from the provider for the open device (the block it opened with included) and
+  // not yet played, by the device's position; 0 when the device is closed or
+  // its position cannot be read. Any thread (tap tempo calls it on the main thread); takes the
+  // player's lock, so never call it holding a lock the pull chain takes (the beat engine's).
   int buffered_frames();
 
   // 0 idle (device closed), 1 playing, 2 draining. For diagnostics and tests.

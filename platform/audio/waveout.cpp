@@ -71,7 +71,7 @@ WaveResult Device::write(WaveHeader* h) {
 }
 
 WaveResult Device::pause() {
-  before_pause();
+  catch_up();
   {
     std::lock_guard lock(mutex_);
     noted_locked(Op::pause, 0, queue_.size());
@@ -95,6 +95,7 @@ WaveResult Device::restart() {
 }
 
 WaveResult Device::reset() {
+  catch_up();
   {
     std::lock_guard lock(mutex_);
     noted_locked(Op::reset, 0, queue_.size());
@@ -118,7 +119,7 @@ std::uint32_t Device::volume() const {
 
 std::uint64_t Device::position() const {
   std::lock_guard lock(mutex_);
-  return position_;
+  return position_locked();
 }
 
 std::size_t Device::queued() const {

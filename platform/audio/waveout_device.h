@@ -42,8 +42,11 @@ class Device {
   virtual void noted_locked(Op, std::uint32_t /*value*/, std::size_t /*queued*/) {}
   // Without the lock: something the playing thread waits for changed.
   virtual void changed() {}
-  // Without the lock: about to pause; the clock-paced backends play up to now first.
-  virtual void before_pause() {}
+  // Without the lock: about to stop consuming (pause, reset, close); the clock-paced backends
+  // play up to now first, so what was heard before is not lost.
+  virtual void catch_up() {}
+  // Under the lock: the frames played so far. The base counts what render() consumed.
+  virtual std::uint64_t position_locked() const { return position_; }
 
   WaveResult prepare(WaveHeader* h);
   WaveResult unprepare(WaveHeader* h);
@@ -115,20 +118,31 @@ class ClockPacedDevice : public Device, public DueSource {
   void stop() override;
   void resume_locked() override;
   void changed() override;
-  void before_pause() override;
+  void catch_up() override;
+  // Between buffer ends the position follows the pacing clock, capped at what is queued.
+  std::uint64_t position_locked() const override;
 
   std::int64_t next_due_us() override;
   void on_time(std::int64_t now) override;
 
  protected:
+  // When a run of played frames was heard: `offset` frames after the moment `anchor_us` at which
+  // the device last started consuming (it plays without gaps from there).
+  struct Heard {
+    std::int64_t anchor_us;
+    std::uint64_t offset;
+  };
   // What was played, in order, level applied. Called on the pacing side, never concurrently.
-  virtual void played(const std::uint8_t* bytes, std::size_t n) = 0;
+  virtual void played(const std::uint8_t* bytes, std::size_t n, Heard when) = 0;
   // Extra work for start (opening a capture file); false fails the open.
   virtual bool open_sink() { return true; }
-  virtual void close_sink() {}
+  // Called by stop() after the last played(), at clock time `now`.
+  virtual void close_sink(std::int64_t /*now*/) {}
 
  private:
   void deliver(std::int64_t now);
+  // Under the device lock: where the clock says the position is at `now`, uncapped.
+  std::uint64_t due_frames_locked(std::int64_t now) const;
   void pace();
   void stop_pacing();
 
@@ -154,7 +168,8 @@ std::unique_ptr<Device> make_null_device(const WaveFormat& f, ThreadId notify,
                                          std::uintptr_t instance);
 std::unique_ptr<Device> make_wav_device(const std::string& path, const WaveFormat& f,
                                         ThreadId notify, std::uintptr_t instance);
-// Closes and forgets the capture files of a path, so the next open starts them anew.
+// Closes and forgets the capture files of a path, so the next open starts them anew; the new
+// capture's frame 0 is the clock's present moment.
 void forget_captures(const std::string& path);
 
 // The fake's hook: when installed, every open goes to it.

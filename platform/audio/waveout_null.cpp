@@ -10,7 +10,7 @@ class NullDevice final : public ClockPacedDevice {
   ~NullDevice() override = default;
 
  protected:
-  void played(const std::uint8_t*, std::size_t) override {}
+  void played(const std::uint8_t*, std::size_t, Heard) override {}
 };
 
 }  // namespace

@@ -46,8 +46,9 @@ void ClockPacedDevice::stop_pacing() {
 
 void ClockPacedDevice::stop() {
   if (!started_) return;
+  catch_up();  // what was heard up to the close belongs to the capture
   stop_pacing();
-  close_sink();
+  close_sink(now_us());
 }
 
 void ClockPacedDevice::resume_locked() {
@@ -63,8 +64,20 @@ void ClockPacedDevice::changed() {
   pace_cv_.notify_all();
 }
 
-void ClockPacedDevice::before_pause() {
+void ClockPacedDevice::catch_up() {
   deliver(now_us());
+}
+
+std::uint64_t ClockPacedDevice::due_frames_locked(std::int64_t now) const {
+  const std::uint64_t rate = format().samples_per_second;
+  const std::int64_t elapsed = std::max<std::int64_t>(0, now - anchor_us_);
+  return anchor_frames_ + static_cast<std::uint64_t>(elapsed) * rate / kMicros;
+}
+
+std::uint64_t ClockPacedDevice::position_locked() const {
+  if (paused_ || !has_queued_locked()) return position_;
+  const std::uint64_t queued = queued_frames_locked(nullptr);
+  return std::clamp(due_frames_locked(now_us()), position_, position_ + queued);
 }
 
 std::int64_t ClockPacedDevice::next_due_us() {
@@ -87,19 +100,19 @@ void ClockPacedDevice::on_time(std::int64_t now) {
 void ClockPacedDevice::deliver(std::int64_t now) {
   std::lock_guard serial(deliver_mutex_);
   std::size_t frames;
+  Heard when;
   {
     std::lock_guard lock(mutex_);
     if (paused_) return;
-    std::uint64_t rate = format().samples_per_second;
-    std::int64_t elapsed = std::max<std::int64_t>(0, now - anchor_us_);
-    std::uint64_t due = anchor_frames_ + static_cast<std::uint64_t>(elapsed) * rate / kMicros;
+    const std::uint64_t due = due_frames_locked(now);
     frames = due > position_ ? static_cast<std::size_t>(due - position_) : 0;
+    when = {anchor_us_, position_ > anchor_frames_ ? position_ - anchor_frames_ : 0};
   }
   // Capped so a long stall does not allocate without bound; what was not queued is not played.
   frames = std::min<std::size_t>(frames, 1u << 20);
   scratch_.resize(frames * format().block_align);
   std::size_t n = render(scratch_.data(), frames);
-  if (n > 0) played(scratch_.data(), n * format().block_align);
+  if (n > 0) played(scratch_.data(), n * format().block_align, when);
 }
 
 void ClockPacedDevice::pace() {

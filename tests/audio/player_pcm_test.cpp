@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "foundation/liba/mutex.h"
+#include "platform/audio/waveout.h"
 #include "platform/audio/waveout_fake.h"
+#include "platform/core/clock.h"
 #include "platform/core/queue.h"
 
 namespace audio {
@@ -104,14 +106,14 @@ TEST_F(Player, FeedsSixBuffersOf50msAndRefillsEachReturnedOne) {
   EXPECT_EQ(write_sizes(fake), std::vector<std::uint32_t>(6, 4410));  // 2205 frames each
   EXPECT_EQ(player.state(), 1);
   EXPECT_EQ(provider->pulls, std::vector<int>(4, 4096));
-  // Pulled after the opening: 3 x 4096 (the opening block itself is not counted).
-  EXPECT_EQ(player.buffered_frames(), 3 * 4096);
+  // Four blocks pulled, the one the device was opened with included; none played yet.
+  EXPECT_EQ(player.buffered_frames(), 4 * 4096);
 
   EXPECT_EQ(fake.finish_buffers(1), 1);
   settle();
   EXPECT_EQ(write_sizes(fake).size(), 7u);
   EXPECT_EQ(fake.queued(), 6u);
-  EXPECT_EQ(player.buffered_frames(), 3 * 4096 - 2205);
+  EXPECT_EQ(player.buffered_frames(), 4 * 4096 - 2205);
   fake.finish_buffers(3);
   settle();
   auto played = ScriptProvider::values(fake.played());
@@ -244,6 +246,34 @@ TEST_F(Player, RefusedBuffersAreFreedSoDrainingCompletes) {
   EXPECT_FALSE(fake.is_open());
 }
 
+// A device that takes none of a pass's buffers sends no done message: the player must not wait
+// for one in state 1 with nothing queued, silent for good.
+TEST_F(Player, APassTheDeviceRefusesWhollyClosesAndReopens) {
+  fake.refuse_writes(6);
+  start({{1, 44100, kLong}});
+  EXPECT_EQ(fake.count(Call::open), 2);
+  EXPECT_EQ(fake.count(Call::close), 1);
+  EXPECT_EQ(player.state(), 1);
+  EXPECT_EQ(fake.queued(), 6u);
+  fake.finish_buffers(1);
+  settle();
+  EXPECT_EQ(fake.queued(), 6u);  // fed again
+}
+
+TEST_F(Player, ADeviceRefusingAgainAfterReopeningWaitsForTheNextPlay) {
+  fake.refuse_writes(12);
+  start({{1, 44100, kLong}});
+  // One reopening; a second refusal in a row leaves it idle (no busy loop of reopenings).
+  EXPECT_EQ(fake.count(Call::open), 2);
+  EXPECT_EQ(player.state(), 0);
+  EXPECT_FALSE(fake.is_open());
+  ASSERT_TRUE(player.play());
+  settle();
+  EXPECT_EQ(fake.count(Call::open), 3);
+  EXPECT_EQ(player.state(), 1);
+  EXPECT_EQ(fake.queued(), 6u);
+}
+
 TEST_F(Player, PauseBeforeTheDeviceOpensStillHolds) {
   provider =
       std::make_unique<ScriptProvider>(std::vector<ScriptProvider::Segment>{{1, 44100, kLong}});
@@ -256,6 +286,27 @@ TEST_F(Player, PauseBeforeTheDeviceOpensStillHolds) {
   ASSERT_TRUE(player.pause());
   settle();
   EXPECT_TRUE(fake.paused());
+}
+
+// Tap tempo reads buffered_frames() at any moment: on a clock-paced device it falls with the
+// clock, not only when a buffer ends.
+TEST(PlayerPaced, BufferedFramesFallBetweenBufferEnds) {
+  platform::vclock::enable(0);
+  ASSERT_EQ(platform::set_waveout_backend("null"), "");
+  {
+    PlayerPCM player;
+    ScriptProvider provider({{1, 44100, kLong}});
+    provider.attach(&player);
+    ASSERT_TRUE(player.play());
+    settle();
+    EXPECT_EQ(player.buffered_frames(), 4 * 4096);
+    platform::vclock::advance_to(25'000);  // half of the first 50 ms buffer
+    settle();
+    EXPECT_EQ(player.buffered_frames(), 4 * 4096 - 1102);
+    provider.attach(nullptr);
+  }
+  platform::set_waveout_backend("auto");
+  platform::vclock::disable();
 }
 
 TEST(PlayerDeath, PushedBlockEndsTheProgram) {

@@ -59,9 +59,10 @@ TEST_F(DemoScript, SameScriptSameScreenshotsAndAudioAndAMinuteRunsFast) {
   }
   EXPECT_FALSE(read(dir / "a0.png") == read(dir / "b0.png"));
 
-  // 62 s played (one second paused), 16-bit mono 44100 Hz: a click every half second.
+  // The speaker over the script's 63 s, 16-bit mono 44100 Hz: a click every half second, and
+  // silence for the second paused.
   std::string wav = read(dir / "audio0.wav");
-  ASSERT_EQ(wav.size(), 44u + 62u * 88200u);
+  ASSERT_EQ(wav.size(), 44u + 63u * 88200u);
   std::vector<std::int16_t> samples((wav.size() - 44) / 2);
   std::memcpy(samples.data(), wav.data() + 44, samples.size() * 2);
   int loud_half_seconds = 0;
@@ -73,6 +74,8 @@ TEST_F(DemoScript, SameScriptSameScreenshotsAndAudioAndAMinuteRunsFast) {
     loud_half_seconds += peak > 1000;
   }
   EXPECT_EQ(loud_half_seconds, 124);
+  // Stopped from 2 s to 3 s by the soft key: the speaker was silent, in place.
+  for (std::size_t k = 2 * 44100; k < 3 * 44100; ++k) ASSERT_EQ(samples[k], 0) << k;
 }
 
 }  // namespace

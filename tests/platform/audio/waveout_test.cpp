@@ -335,6 +335,89 @@ TEST_F(WaveOut, CaptureWritesWhatWasPlayedWithTheLevel) {
   std::remove(path.c_str());
 }
 
+// Tap tempo reads the position between buffer ends: it follows the pacing clock, frozen while
+// paused and never beyond what was queued.
+TEST_F(WaveOut, PacedPositionFollowsTheClockCappedAtWhatIsQueued) {
+  const std::string capture =
+      ::testing::TempDir() + "waveout_position." + std::to_string(getpid()) + ".wav";
+  for (const std::string& spec : {std::string("null"), "wav:" + capture}) {
+    SCOPED_TRACE(spec);
+    vclock::enable(0);
+    ASSERT_EQ(set_waveout_backend(spec), "");
+    WaveOutHandle h = open(mono16);
+    auto position = [&] {
+      std::uint64_t pos = 99;
+      EXPECT_EQ(waveout_get_position(h, &pos), WaveResult::ok);
+      return pos;
+    };
+    EXPECT_EQ(position(), 0u);
+    Buffer second(44100, 0), tail(1000, 0);
+    write(h, second);
+    vclock::advance_to(300'000);
+    EXPECT_EQ(position(), 13230u);  // 300 ms into the 1 s buffer, none of it finished
+    vclock::advance_to(500'000);
+    ASSERT_EQ(waveout_pause(h), WaveResult::ok);
+    vclock::advance_to(800'000);
+    EXPECT_EQ(position(), 22050u);  // paused: the clock runs on, the position does not
+    ASSERT_EQ(waveout_restart(h), WaveResult::ok);
+    vclock::advance_to(900'000);
+    EXPECT_EQ(position(), 22050u + 4410u);
+    write(h, tail);
+    vclock::advance_to(5'000'000);
+    EXPECT_EQ(position(), 45100u);  // the queue ran dry: only what was queued has played
+    waveout_close(h);
+    drain();
+    vclock::disable();
+  }
+  std::remove(capture.c_str());
+}
+
+// The capture is what the speaker gave: silence while the device was paused, had nothing queued
+// or was closed, so frame k of the file was heard at k / rate seconds after the capture began.
+TEST_F(WaveOut, CaptureHoldsSilenceWhilePausedStarvedOrClosed) {
+  vclock::enable(0);
+  std::string path = ::testing::TempDir() + "waveout_speaker." + std::to_string(getpid()) + ".wav";
+  ASSERT_EQ(set_waveout_backend("wav:" + path), "");
+  WaveOutHandle h = open(mono16);
+  Buffer a(4410, 1), b(441, 20000), c(100, 30000);
+  vclock::advance_to(100'000);  // open, nothing queued yet: 4410 silent frames
+  write(h, a);
+  vclock::advance_to(150'000);  // 2205 frames of a
+  ASSERT_EQ(waveout_pause(h), WaveResult::ok);
+  vclock::advance_to(1'150'000);  // paused for 1 s
+  ASSERT_EQ(waveout_restart(h), WaveResult::ok);
+  while (vclock::next_due_us() >= 0) vclock::advance_to(vclock::next_due_us());  // a ends at 1.2 s
+  vclock::advance_to(1'300'000);  // nothing queued for 100 ms
+  write(h, b);
+  while (vclock::next_due_us() >= 0) vclock::advance_to(vclock::next_due_us());  // b ends 1.31 s
+  waveout_close(h);
+  vclock::advance_to(2'000'000);  // closed for 690 ms
+  h = open(mono16);
+  write(h, c);
+  vclock::advance_to(2'001'000);  // 44 of c's 100 frames heard when it closes
+  waveout_close(h);
+  vclock::advance_to(3'000'000);  // after the last close nothing more is captured
+
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GE(file.size(), 44u);
+  std::vector<std::uint16_t> got;
+  for (std::size_t i = 44; i + 1 < file.size(); i += 2)
+    got.push_back(static_cast<std::uint16_t>(file[i] | file[i + 1] << 8));
+  std::vector<std::uint16_t> want(4410, 0);
+  for (int i = 0; i < 2205; ++i) want.push_back(static_cast<std::uint16_t>(1 + i));
+  want.insert(want.end(), 44100, 0);
+  for (int i = 2205; i < 4410; ++i) want.push_back(static_cast<std::uint16_t>(1 + i));
+  want.insert(want.end(), 4410, 0);
+  for (int i = 0; i < 441; ++i) want.push_back(static_cast<std::uint16_t>(20000 + i));
+  want.insert(want.end(), 2000 * 441 / 10 - want.size(), 0);  // up to 2.0 s
+  for (int i = 0; i < 44; ++i) want.push_back(static_cast<std::uint16_t>(30000 + i));
+  ASSERT_EQ(got.size(), want.size());
+  EXPECT_TRUE(got == want);
+  EXPECT_EQ(file[40] | file[41] << 8 | file[42] << 16, 2 * static_cast<int>(want.size()));
+  std::remove(path.c_str());
+}
+
 TEST_F(WaveOut, CaptureThatCannotBeWrittenFailsTheOpen) {
   vclock::enable(0);
   ASSERT_EQ(set_waveout_backend("wav:/dev/full"), "");  // opens, but every write fails
