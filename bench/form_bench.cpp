@@ -1,7 +1,8 @@
 // Painting a form: 40 nine-part controls with texts over a background picture, on a 480 x 640
 // pocket computer at skin scale 2. "full repaint" (the whole form through the back buffer onto
 // the window) is printed as a ratio to one copy of the 480 x 640 screen bitmap, "one control
-// repaint" as a ratio to a copy of that control's area; baselines measured in the same run.
+// repaint" as a ratio to a copy of that control's area within the screen; baselines measured in
+// the same run. The "form layer only" lines repeat both with buttons that draw nothing.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -18,6 +19,10 @@ namespace {
 
 constexpr int kScreenW = 480, kScreenH = 640;
 
+// Off: the buttons draw nothing, which leaves the form layer's own cost (background, dirty
+// area, back buffer and window copies).
+bool draw_buttons = true;
+
 // A button face with its text, as the stock buttons draw it.
 class BenchButton : public zazaviz::Control {
  public:
@@ -28,9 +33,11 @@ class BenchButton : public zazaviz::Control {
     color = get_color(u"TextColor", {});
   }
   void paint(zazaviz::Canvas& canvas, zazaviz::Point dp, zazaviz::Size ds) override {
-    face.draw(canvas, position, size);
-    font.draw(canvas, color, text, position, size, zazaviz::HAlignment::CENTER,
-              zazaviz::VAlignment::VCENTER);
+    if (draw_buttons) {
+      face.draw(canvas, position, size);
+      font.draw(canvas, color, text, position, size, zazaviz::HAlignment::CENTER,
+                zazaviz::VAlignment::VCENTER);
+    }
     Control::paint(canvas, dp, ds);
   }
   zazaviz::Picture face;
@@ -96,24 +103,25 @@ Setup& setup() {
   return s;
 }
 
-void copy(benchmark::State& state, int w, int h) {
-  platform::Bitmap src(w, h, 0x123456), dst(w, h);
+// Copies the rectangle (x, y, w, h) between two screen-sized bitmaps.
+void copy(benchmark::State& state, int x, int y, int w, int h) {
+  platform::Bitmap src(kScreenW, kScreenH, 0x123456), dst(kScreenW, kScreenH);
   const platform::Rect clip = platform::bounds_of(dst);
   for (auto _ : state) {
-    platform::blit(dst, clip, 0, 0, w, h, src, 0, 0, platform::Rop::kCopy);
+    platform::blit(dst, clip, x, y, w, h, src, x, y, platform::Rop::kCopy);
     benchmark::DoNotOptimize(dst.pixels().data());
     benchmark::ClobberMemory();
   }
 }
 
 void BM_ScreenCopy(benchmark::State& state) {
-  copy(state, kScreenW, kScreenH);
+  copy(state, 0, 0, kScreenW, kScreenH);
 }
 BENCHMARK(BM_ScreenCopy);
 
 void BM_ControlAreaCopy(benchmark::State& state) {
   zazaviz::Control* c = setup().form->find_control(u"B17");
-  copy(state, c->size.width, c->size.height);
+  copy(state, c->position.x, c->position.y, c->size.width, c->size.height);
 }
 BENCHMARK(BM_ControlAreaCopy);
 
@@ -138,6 +146,20 @@ void BM_OneControlRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_OneControlRepaint);
 
+void BM_FullRepaintLayerOnly(benchmark::State& state) {
+  draw_buttons = false;
+  BM_FullRepaint(state);
+  draw_buttons = true;
+}
+BENCHMARK(BM_FullRepaintLayerOnly);
+
+void BM_OneControlRepaintLayerOnly(benchmark::State& state) {
+  draw_buttons = false;
+  BM_OneControlRepaint(state);
+  draw_buttons = true;
+}
+BENCHMARK(BM_OneControlRepaintLayerOnly);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,5 +171,9 @@ int main(int argc, char** argv) {
               setup().form->size.height, c->size.width, c->size.height);
   times.print_ratio("BM_FullRepaint", "BM_ScreenCopy", "full repaint", 6);
   times.print_ratio("BM_OneControlRepaint", "BM_ControlAreaCopy", "one control repaint", 3);
+  // The same without the buttons' own drawing (nine-part face and text).
+  times.print_ratio("BM_FullRepaintLayerOnly", "BM_ScreenCopy", "full repaint, form layer only");
+  times.print_ratio("BM_OneControlRepaintLayerOnly", "BM_ControlAreaCopy",
+                    "one control repaint, form layer only");
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "skin/form.h"
+#include "skin/form_impl.h"
 #include "tests/skin/form_fixture.h"
 #include "tests/support/form_kit.h"
 
@@ -138,6 +139,21 @@ TEST_F(ControlTest, TimerIdsComeFromOneCounterAndRestartStopsTheOldTimer) {
   // Another id is dispatched to nobody.
   timed.dispatch_timer(first);
   EXPECT_THAT(timed.take(), ElementsAre());
+}
+
+TEST_F(ControlTest, HidingRepaintsWhereTheControlWasAndMovingRepaintsBothPlaces) {
+  Form form(nullptr, kit.properties(), u"Main");
+  kit.pump();
+  Recorder* c = formtest::find(form, u"Anchored");
+  ASSERT_EQ(form.impl()->dirty_size, (Size{}));
+  c->set_visible(false);
+  EXPECT_EQ(form.impl()->dirty_position, (Point{10, 20}));
+  EXPECT_EQ(form.impl()->dirty_size, (Size{30, 40}));
+  kit.pump();
+  c->set_visible(true);
+  c->set_rect({100, 100}, {10, 10});
+  EXPECT_EQ(form.impl()->dirty_position, (Point{10, 20}));
+  EXPECT_EQ(form.impl()->dirty_size, (Size{100, 90}));
 }
 
 TEST_F(ControlTest, HidingOrDisablingTheFocusedControlMovesTheFocusOn) {
