@@ -6,6 +6,7 @@
 #include "controls/stock_controls.h"
 #include "foundation/os/application.h"
 #include "foundation/os/log.h"
+#include "menus/menu_manager_impls.h"
 #include "metronome/form_main.h"
 #include "metronome/settings.h"
 #include "metronome/skin_choice.h"
@@ -33,6 +34,7 @@ int metronome_main(const void* instance, const std::u16string& command_line) {
   log_resource_strings(instance);
   if (!application->show_running_instance(command_line, u"Zumbrakel")) {
     zazaviz::register_stock_controls();
+    zazaviz::install_menu_managers();
     auto properties = std::make_unique<zazaviz::Properties>();
     const settings::SkinChoice choice = settings::read_skin_choice();
     zazaviz::select_skin(*properties, choice.skin);

@@ -1,8 +1,11 @@
 #include "metronome/form_main.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "audio/file_reader_wav.h"
+#include "menus/menu_entry.h"
+#include "menus/menu_manager.h"
 #include "metronome/click.h"
 #include "metronome/patterns.h"
 #include "metronome/settings.h"
@@ -51,11 +54,19 @@ FormMainMetronome::FormMainMetronome(Properties& properties)
     : Form(nullptr, properties, u"FormMain"),
       tap_tempo(platform::tick_count()),
       skin_name_frame(*this, u"frmSkin"),
+      play_item(*this, u"Play", u"Play:)", 1, kPlacementOk),
+      stop_item(*this, u"Stop", u"Stop:)", 0, kPlacementOk),
+      tempo_name_combo(*this, u"panelTempoName"),
+      tempo_combo(*this, u"panelTempo"),
+      measure_combo(*this, u"panelMeasure"),
+      volume_panel(*this, u"panelVolume"),
       play_check(*this, u"chkPlayStop"),
       tap_control(*this, u"EasyTap"),
+      menu_item(*this, u"Menu", properties.translate(u"Menu"), 1, kPlacementMenu),
+      main_menu(*this, u"MenuMain"),
       tap_target(player, *this, [this](std::int32_t t) { set_tempo(t); }) {
   set_clicks(load_click(u"%app_path%/ding.wav"), load_click(u"%app_path%/chpok.wav"));
-  with_lock([this](Words words) {
+  with_lock([](Words words) {
     words.tempo = 40;
     words.pattern = 0;
     words.phase = 0;
@@ -64,15 +75,31 @@ FormMainMetronome::FormMainMetronome(Properties& properties)
   });
   min_tempo = metronome::min_tempo;
   max_tempo = metronome::max_tempo;
-  tempo_thresholds = metronome::tempo_threshold_list();
-  // Until the selectors exist the first notifications are stood in for: the tempo selector
-  // starts at its first text, the cyclic measure selector wraps to its last item.
-  set_tempo(min_tempo);
-  set_pattern(-1);
+
+  // The selectors' first notifications set the tempo and the pattern: 30 and 7 from here on.
+  tempo_name_combo.set_cyclic(false);
+  for (std::int32_t i = 0; i < metronome::tempo_name_count; ++i) {
+    tempo_name_combo.items.emplace_back(metronome::tempo_names[i]);
+    tempo_thresholds.push_back(metronome::tempo_thresholds[i]);
+  }
+  tempo_name_combo.left_button.auto_repeat = true;
+  tempo_name_combo.right_button.auto_repeat = true;
+  tempo_name_combo.refresh();
+
+  tempo_combo.set_cyclic(false);
+  for (std::int32_t t = min_tempo; t <= max_tempo; ++t)
+    tempo_combo.items.push_back(metronome::tempo_text(t));
+  tempo_combo.left_button.auto_repeat = true;
+  tempo_combo.right_button.auto_repeat = true;
+  tempo_combo.refresh();
+
+  measure_combo.items = metronome::pattern_name_items();
+  measure_combo.refresh();
 
   BeatEngine::attach(&level_meter);
   level_meter.attach(&player);
   player.play();
+  play_item.set_visible(false);
   play_check.set_checked(true);
   play_check.set_focusable(false);
   tap_control.set_focusable(false);
@@ -97,17 +124,20 @@ std::int32_t FormMainMetronome::current_pattern() {
 }
 
 void FormMainMetronome::set_tempo(std::int32_t t) {
-  t = metronome::clamp_tempo(t);
+  t = std::clamp(t, min_tempo, max_tempo);
   updating = true;
   with_lock([t](Words words) {
     words.tempo = t;
     return 0;
   });
+  tempo_combo.set_index(t - min_tempo);
+  tempo_name_combo.set_index(metronome::tempo_name_index(t));
   updating = false;
 }
 
 void FormMainMetronome::set_pattern(std::int32_t p) {
-  const std::int32_t index = metronome::wrap_pattern(p);
+  measure_combo.set_index(p);
+  const std::int32_t index = measure_combo.index;
   with_lock([index](Words words) {
     words.pattern = index;
     return 0;
@@ -116,6 +146,7 @@ void FormMainMetronome::set_pattern(std::int32_t p) {
 
 void FormMainMetronome::set_volume(double v) {
   player.set_volume(v);
+  volume_panel.position_bar.set_value(v);
 }
 
 void FormMainMetronome::tap() {
@@ -126,18 +157,28 @@ void FormMainMetronome::show_skin_name() {
   skin_name_frame.set_text(metronome::settings::base_name(properties->skin_path()));
 }
 
-void FormMainMetronome::show_playing(bool now_playing) {
-  if (now_playing) {
-    player.play();
-  } else {
-    player.pause();
-  }
+void FormMainMetronome::start_playing() {
+  player.play();
+  stop_item.set_visible(true);
+  play_item.set_visible(false);
+}
+
+void FormMainMetronome::stop_playing() {
+  player.pause();
+  stop_item.set_visible(false);
+  play_item.set_visible(true);
 }
 
 void FormMainMetronome::show_about() {}
 
 int FormMainMetronome::on_click(Control* sender, int) {
-  if (sender == &play_check) show_playing(play_check.checked);
+  if (sender != &play_check) return 0;
+  // The check box has toggled itself already.
+  if (play_check.checked) {
+    start_playing();
+  } else {
+    stop_playing();
+  }
   return 0;
 }
 
@@ -145,10 +186,10 @@ int FormMainMetronome::on_command(const std::u16string& command) {
   if (command == u"Exit") {
     close();
   } else if (command == u"Play") {
-    show_playing(true);
+    start_playing();
     play_check.set_checked(true);
   } else if (command == u"Stop") {
-    show_playing(false);
+    stop_playing();
     play_check.set_checked(false);
   } else if (command == u"#ScreenResolution#") {
     properties->load_skin(properties->skin_path(), properties->language_path(), current_screen());
@@ -163,15 +204,57 @@ int FormMainMetronome::on_command(const std::u16string& command) {
   return 0;
 }
 
-int FormMainMetronome::on_value_changed(Control*) {
+int FormMainMetronome::on_value_changed(Control* sender) {
+  if (sender == &volume_panel.position_bar) set_volume(volume_panel.position_bar.value);
   return 0;
 }
 
-int FormMainMetronome::on_selection_changed(Control*) {
+int FormMainMetronome::on_selection_changed(Control* sender) {
+  if (sender == &tempo_name_combo) {
+    if (!updating) set_tempo(tempo_thresholds[static_cast<std::size_t>(tempo_name_combo.index)]);
+  } else if (sender == &tempo_combo) {
+    set_tempo(min_tempo + tempo_combo.index);
+  } else if (sender == &measure_combo) {
+    set_pattern(measure_combo.index);
+  }
   return 0;
 }
 
-int FormMainMetronome::on_fill_menu(MenuEntry&) {
+namespace {
+
+// A sub-menu of choices (skins or languages); nothing when there is no choice.
+void add_choice_menu(MenuEntry& entry, const std::u16string& name, const std::u16string& text,
+                     const std::vector<ChoiceItem>& items) {
+  if (items.empty()) return;
+  MenuEntry sub;
+  sub.name = name;
+  sub.text = text;
+  for (const ChoiceItem& item : items) {
+    MenuEntry child;
+    child.name = item.name;
+    child.text = item.text;
+    child.checked = item.checked;
+    sub.children.add(child);
+  }
+  entry.children.add(sub);
+}
+
+}  // namespace
+
+int FormMainMetronome::on_fill_menu(MenuEntry& entry) {
+  if (entry.name != u"Menu") return 0;
+  add_choice_menu(entry, u"MenuSkin", properties->translate(u"Skin"), skin_menu_items(*properties));
+  add_choice_menu(entry, u"MenuLanguage", properties->translate(u"Language"),
+                  language_menu_items(*properties));
+  MenuEntry about;
+  about.name = u"About";
+  about.text = properties->translate(u"About");
+  about.separator_after = true;
+  entry.children.add(about);
+  MenuEntry exit;
+  exit.name = u"Exit";
+  exit.text = properties->translate(u"Exit");
+  entry.children.add(exit);
   return 0;
 }
 

@@ -17,7 +17,10 @@
 #include "controls/control_button.h"
 #include "controls/control_frame.h"
 #include "foundation/liba/timer.h"
+#include "menus/menu_main.h"
 #include "metronome/beat_engine.h"
+#include "metronome/cyclic_combo.h"
+#include "metronome/panel_position.h"
 #include "metronome/tap_tempo.h"
 #include "skin/control.h"
 #include "skin/form.h"
@@ -64,6 +67,15 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   std::int32_t current_pattern();
   audio::PlayerPCM& pcm_player() { return player; }
   bool playing() const { return play_check.checked; }
+  // The controls, for tests.
+  CyclicCombo& tempo_names() { return tempo_name_combo; }
+  CyclicCombo& tempos() { return tempo_combo; }
+  CyclicCombo& measures() { return measure_combo; }
+  PanelPosition& volume() { return volume_panel; }
+  zazaviz::ControlCheckBox& play_stop() { return play_check; }
+  zazaviz::ControlFrame& skin_name() { return skin_name_frame; }
+  zazaviz::MenuMainButton& play_soft_key() { return play_item; }
+  zazaviz::MenuMainButton& stop_soft_key() { return stop_item; }
 
   // One tap (pad, action key, digit keys).
   void tap();
@@ -75,15 +87,24 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
 
  private:
   void show_skin_name();
-  void show_playing(bool playing);
+  void start_playing();
+  void stop_playing();
   void show_about();
 
   metronome::TapTempo tap_tempo;  // last_tap and tap_intervals
   zazaviz::ControlFrame skin_name_frame;
+  zazaviz::MenuMainButton play_item;
+  zazaviz::MenuMainButton stop_item;
   std::vector<std::int32_t> tempo_thresholds;
+  CyclicCombo tempo_name_combo;
+  CyclicCombo tempo_combo;
   bool updating = false;
+  CyclicCombo measure_combo;
+  PanelPosition volume_panel;
   zazaviz::ControlCheckBox play_check;
   EasyTapControl tap_control;
+  zazaviz::MenuMainSubMenu menu_item;
+  zazaviz::ControlMenuMain main_menu;
   audio::LevelMeter level_meter;
   audio::PlayerPCM player;
   metronome::PlayerTapTarget tap_target;
