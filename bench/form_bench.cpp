@@ -51,7 +51,7 @@ std::string skin_source() {
 size 240 320
 bitmap back
 bitmap button
-fontdesc "9 1 0 0 Tahoma"
+fontdesc "7 1 0 0 Tahoma"
 form Bench
   point Size 240 260
   picture Background back 0 0 0 0 240 260 240 260 stretch
@@ -63,9 +63,9 @@ form Bench
          "\n";
     s += "    point Size 56 24\n";
     s += "    picture Face button 0 0 6 6 26 26 32 32 stretch\n";
-    s += "    string Text \"Button " + std::to_string(i) + "\"\n";
-    s += "    font Font \"9 1 0 0 Tahoma\"\n";
-    s += "    color TextColor 255 255 255\n";
+    s += "    string Text \"Item " + std::to_string(i) + "\"\n";
+    s += "    font Font \"7 1 0 0 Tahoma\"\n";
+    s += "    color TextColor 16 24 48\n";
   }
   return s;
 }
@@ -78,8 +78,11 @@ struct Setup {
         back[static_cast<std::size_t>(y) * 240 + x] = static_cast<std::uint32_t>(x << 16 | y);
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x)
+        // A dark 6-pixel frame around a lighter, shaded face.
         button[static_cast<std::size_t>(y) * 32 + x] =
-            static_cast<std::uint32_t>(x * 8 << 16 | y * 8 << 8 | 0x40);
+            x < 6 || y < 6 || x >= 26 || y >= 26
+                ? 0x203050u
+                : static_cast<std::uint32_t>(0x50 + y * 4) * 0x010101u;
     kit.write_bitmap("back", 240, 260, back);
     kit.write_bitmap("button", 32, 32, button);
     zazaviz::register_control_kind(u"Bench.Button",
@@ -165,6 +168,18 @@ BENCHMARK(BM_OneControlRepaintLayerOnly);
 int main(int argc, char** argv) {
   bench::BestTimes times;
   setup();
+  // --png=PATH: the painted form as a picture, then the benchmarks as usual.
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--png=", 0) == 0) {
+      setup().form->invalidate_rect({0, 0}, setup().form->size);
+      setup().repaint();
+      if (!setup().kit.write_png(*setup().form, arg.substr(6))) std::fprintf(stderr, "no png\n");
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      break;
+    }
+  }
   bench::run_all(argc, argv, times);
   const zazaviz::Control* c = setup().form->find_control(u"B17");
   std::printf("form %dx%d, control %dx%d, skin scale 2\n", setup().form->size.width,

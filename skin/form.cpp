@@ -604,8 +604,9 @@ void Form::invalidate_rect(Point p, Size s) {
 
 std::uint64_t Form::start_window_timer(double seconds) {
   std::uint64_t id = timer_counter()++;
-  double ms = seconds * 1000.0;
-  auto interval = ms <= 0 ? 0u : static_cast<std::uint32_t>(ms);
+  // Truncated to whole milliseconds, and kept within what the window timers take.
+  double ms = std::min(seconds * 1000.0, 4294967295.0);
+  auto interval = ms > 0 ? static_cast<std::uint32_t>(ms) : 0u;
   if (form_impl) platform::set_timer(window_handle(), id, interval);
   return id;
 }

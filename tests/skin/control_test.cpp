@@ -35,6 +35,9 @@ form Main
     point Size 10 10
   control Unknown Some.Kind
     point Size 10 10
+kind Test.Kind
+  point Size 7 8
+  string AnchorX "RATIO"
 )";
 
 class ControlTest : public ::testing::Test {
@@ -67,6 +70,20 @@ TEST_F(ControlTest, ReadsTheCommonPropertiesAndMatchesAnchorKeywordsExactly) {
   EXPECT_EQ(anchor_from_keyword(u"CENTER"), 4);
   EXPECT_EQ(anchor_from_keyword(u"center"), 0);
   EXPECT_EQ(anchor_from_keyword(u""), 0);
+}
+
+TEST_F(ControlTest, KindAndCodeControlsReadTheirOwnPropertiesOrNone) {
+  Form form(nullptr, kit.properties(), u"Main");
+  Recorder kind_control(form, u"Test.Kind", kModeKind);
+  EXPECT_TRUE(kind_control.name.empty());
+  EXPECT_EQ(kind_control.kind_name, u"Test.Kind");
+  EXPECT_EQ(kind_control.skin_size, (Size{7, 8}));
+  EXPECT_EQ(kind_control.anchor_x, kAnchorRatio);
+  // Code controls read nothing, even where the skin has a control of their name.
+  Recorder code(form, u"Timed", kModeCode);
+  EXPECT_EQ(code.skin_size, (Size{}));
+  code.reload_properties();
+  EXPECT_EQ(code.skin_size, (Size{}));
 }
 
 TEST_F(ControlTest, ContainsPointIncludesTheStartEdgesOnly) {

@@ -226,6 +226,10 @@ class FormKit {
     return *platform::window_surface(form.window_handle());
   }
   std::uint32_t pixel(zazaviz::Form& form, int x, int y) { return window_pixels(form).pixel(x, y); }
+  // The window's pixels as a PNG file, to look at while writing a test.
+  bool write_png(zazaviz::Form& form, const std::string& path) {
+    return platform::write_png(window_pixels(form), path);
+  }
 
   // What was logged since the kit started.
   std::u16string log() const {
