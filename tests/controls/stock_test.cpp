@@ -3,15 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "controls/canvas/canvas.h"
 #include "controls/control_button.h"
 #include "controls/control_frame.h"
 #include "controls/control_panel.h"
 #include "controls/control_picture.h"
 #include "controls/control_progress.h"
 #include "controls/stock_controls.h"
+#include "platform/raster/dc.h"
 #include "skin/form.h"
 #include "skin/form_impl.h"
 #include "skin/keys.h"
@@ -106,6 +109,29 @@ form Inner
     point Position 5 5
     point Size 10 10
     picture Normal blue 0 0 0 0 4 4 4 4 stretch
+form Texts
+  point Size 100 80
+  integer StartPosition 1
+  picture Background grey 0 0 0 0 4 4 4 4 stretch
+  control Centred Auto.Frame
+    point Position 10 5
+    point Size 80 20
+    point BorderMin 3 2
+    point BorderMax 3 6
+    picture Normal yellow 0 0 0 0 4 4 4 4 stretch
+    font Normal "10 0 0 0 Tahoma"
+    color Normal 200 0 0
+    string Text "Tempo"
+  control Tall Auto.Frame
+    point Position 10 30
+    point Size 80 44
+    point BorderMin 3 2
+    picture Normal yellow 0 0 0 0 4 4 4 4 stretch
+    font Normal "10 0 0 0 Tahoma"
+    color Normal 0 0 200
+    string Text "one\\ntwo\\nthree"
+    integer Wrap 1
+    integer Ellipsis 1
 form Looks
   point Size 100 60
   picture Background grey 0 0 0 0 4 4 4 4 stretch
@@ -201,7 +227,7 @@ class StockTest : public ::testing::Test {
   }
   // Paints the form and answers its pixel.
   std::uint32_t pixel(Form& form, int x, int y) {
-    form.invalidate_rect({0, 0}, {100, 60});
+    form.invalidate_rect({0, 0}, form.size);
     kit.pump();
     return kit.pixel(form, x, y);
   }
@@ -260,6 +286,76 @@ TEST_F(StockTest, WrappedEmptyTextShowsOnlyTheBackground) {
   auto* frame = find<ControlFrame>(form, u"Wrapped");
   frame->set_text(u"");
   EXPECT_THAT(frame->lines, ElementsAre(u""));
+}
+
+// The frame painted against its background and texts drawn straight with the font at the
+// rectangles the rules give.
+class FramePaintTest : public StockTest {
+ protected:
+  // The window's pixels, and the same area painted by `expect` over a copy of them.
+  void compare(Form& form, ControlFrame& frame,
+               const std::function<void(Canvas&, ControlFrame&)>& expect) {
+    pixel(form, 0, 0);
+    const platform::Bitmap actual = kit.window_pixels(form);
+    platform::Bitmap expected = actual;
+    platform::DrawContext dc(expected);
+    Canvas canvas(dc, frame.position, frame.size);
+    frame.background.draw(canvas, frame.position, frame.size);
+    expect(canvas, frame);
+    int wrong = 0;
+    for (int y = 0; y < actual.height(); ++y)
+      for (int x = 0; x < actual.width(); ++x) wrong += actual.pixel(x, y) != expected.pixel(x, y);
+    EXPECT_EQ(wrong, 0);
+    // Something was drawn in the text colour at all.
+    int ink = 0;
+    for (int y = frame.position.y; y < frame.position.y + frame.size.height; ++y)
+      for (int x = frame.position.x; x < frame.position.x + frame.size.width; ++x)
+        ink += actual.pixel(x, y) != kYellow;
+    EXPECT_GT(ink, 0);
+  }
+};
+
+TEST_F(FramePaintTest, OneCentredLineReachesIntoTheSmallerInset) {
+  Owner form(nullptr, kit.properties(), u"Texts");
+  auto* frame = find<ControlFrame>(form, u"Centred");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->lines.size(), 1u);
+  compare(form, *frame, [](Canvas& c, ControlFrame& f) {
+    // Insets 2 above and 6 below: the rectangle grows by 2 both ways.
+    f.font.draw(c, f.color, u"Tempo", {13, 5}, {74, 20 - 8 + 4}, HAlignment::CENTER,
+                VAlignment::VCENTER);
+  });
+}
+
+TEST_F(FramePaintTest, SeveralLinesTallerThanTheFrameStartAtTheTopInsetAndEndInAnEllipsis) {
+  Owner form(nullptr, kit.properties(), u"Texts");
+  auto* frame = find<ControlFrame>(form, u"Tall");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->lines.size(), 3u);
+  const int t = frame->font.measure(u"one").height;
+  ASSERT_LT(2 + 2 * t + 2, 44 + 1);  // two fit, the third does not
+  ASSERT_GT(2 + 3 * t + 2, 44);
+  compare(form, *frame, [t](Canvas& c, ControlFrame& f) {
+    f.font.draw(c, f.color, u"one", {13, 32}, {74, 44 - 2 - 2}, HAlignment::CENTER,
+                VAlignment::TOP);
+    f.font.draw(c, f.color, u"two", {13, 32 + t}, {74, 44 - 2 - 2 - t}, HAlignment::CENTER,
+                VAlignment::TOP);
+    f.font.draw(c, f.color, u"\u2026", {13, 30 + 44 - 2 - t}, {74, t}, HAlignment::CENTER,
+                VAlignment::TOP);
+  });
+}
+
+TEST_F(StockTest, AWordWiderThanTheFrameStaysWholeAndIsCut) {
+  Owner form(nullptr, kit.properties(), u"Texts");
+  auto* frame = find<ControlFrame>(form, u"Tall");
+  ASSERT_NE(frame, nullptr);
+  frame->set_text(u"Prestissimo Prestissimo");
+  EXPECT_THAT(frame->lines, ElementsAre(u"Prestissimo", u"Prestissimo"));
+  frame->set_rect(frame->position, {20, 44});
+  EXPECT_THAT(frame->lines, ElementsAre(u"Prestissimo", u"Prestissimo"));
+  pixel(form, 0, 0);
+  // Nothing beyond the frame's right edge.
+  for (int y = 30; y < 74; ++y) EXPECT_EQ(kit.pixel(form, 30, y), kGrey) << y;
 }
 
 // --- buttons ---
