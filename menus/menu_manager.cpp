@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/window.h"
 #include "skin/control.h"
 #include "skin/form.h"
 #include "skin/properties.h"
@@ -9,14 +10,6 @@
 namespace zazaviz {
 
 namespace {
-
-// Entries filled by a group's owner may leave `item` empty: they belong to the group's control.
-void adopt(VBCollection<MenuEntry>& entries, Control* item) {
-  for (MenuEntry& e : entries) {
-    if (!e.item) e.item = item;
-    adopt(e.children, item);
-  }
-}
 
 bool is_keyword(const std::u16string& placement) {
   return placement == kPlacementOk || placement == kPlacementMenu || placement == kPlacementTab;
@@ -36,6 +29,13 @@ void finish_soft_key(MenuEntry& entry, Form& form, const std::u16string& key,
 }
 
 }  // namespace
+
+void adopt_entries(VBCollection<MenuEntry>& entries, Control* item) {
+  for (MenuEntry& e : entries) {
+    if (!e.item) e.item = item;
+    adopt_entries(e.children, item);
+  }
+}
 
 MenuManager::MenuManager(Form& form) : form_(&form) {}
 
@@ -60,8 +60,14 @@ void MenuManager::remove(Item* item) {
 
 void MenuManager::changed() {
   if (!form_->menu_main) return;
-  if (form_->impl()) form_->menu_manager().invalidate();
+  if (!form_->impl()) return;
+  form_->menu_manager().invalidate();
   form_->menu_main->invalidate();
+  // The bar rebuilds after the form's next message; make sure there is one, also when the
+  // change came from outside the form's own messages.
+  if (!update_posted) {
+    update_posted = platform::post_message(form_->window_handle(), kMessageMenuChanged, 0, 0);
+  }
 }
 
 void add_item_entry(MenuEntry& entry, MenuManager::Item& item, bool flatten) {
@@ -78,7 +84,7 @@ void add_item_entry(MenuEntry& entry, MenuManager::Item& item, bool flatten) {
   } else {
     entry.children.add(d);
   }
-  adopt(entry.children, d.item);
+  adopt_entries(entry.children, d.item);
 }
 
 void MenuManager::left_soft_key(MenuEntry& entry) {

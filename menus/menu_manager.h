@@ -23,6 +23,9 @@ inline constexpr char16_t kPlacementOk[] = u"#smartphone_ok#";
 inline constexpr char16_t kPlacementMenu[] = u"#smartphone_menu#";
 inline constexpr char16_t kPlacementTab[] = u"#smartphone_tab#";
 
+// Posted to a form's window when its menu changed, so the bar's lazy update follows soon.
+inline constexpr std::uint32_t kMessageMenuChanged = 1060;
+
 class MenuManager : public FormMenuState {
  public:
   // Anything a form lists in its menu.
@@ -52,6 +55,8 @@ class MenuManager : public FormMenuState {
   void right_soft_key(MenuEntry& entry);
 
   const std::vector<Item*>& items() const { return items_; }
+  // Set while a kMessageMenuChanged is on its way; the bar's update clears it.
+  bool update_posted = false;
   Form& form() const { return *form_; }
 
  private:
@@ -62,5 +67,7 @@ class MenuManager : public FormMenuState {
 // Adds the entry of `item` to `entry`: a plain item as one child; a group is filled through its
 // control's on_fill_menu first, then either merged (flatten) or added as one sub-menu.
 void add_item_entry(MenuEntry& entry, MenuManager::Item& item, bool flatten);
+// Gives every entry under `entries` that has no control `item`.
+void adopt_entries(VBCollection<MenuEntry>& entries, Control* item);
 
 }  // namespace zazaviz

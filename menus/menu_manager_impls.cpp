@@ -213,6 +213,7 @@ void MenuManagerImplPocket::add_button(const MenuEntry& entry, bool last, bool g
 }
 
 void MenuManagerImplPocket::update(Form& form) {
+  MenuManager::of(form).update_posted = false;
   if (!dirty) return;
   dirty = false;
   if (!built_ && form.window_handle()) build(form);
@@ -269,6 +270,7 @@ void MenuManagerImplPocket::on_init_popup(Form& form, shell::PopupMenu* popup,
       i->describe(d);
       if (d.name == entry.name && i->is_group() && d.item) d.item->on_fill_menu(entry);
     }
+    adopt_entries(entry.children, entry.item);
   }
   fill_items(popup->items, entry, [this](const MenuEntry& e) { return next_id(e); });
 }
@@ -313,6 +315,7 @@ void MenuManagerImplSmartphone::build(Form& form) {
 }
 
 void MenuManagerImplSmartphone::update(Form& form) {
+  MenuManager::of(form).update_posted = false;
   if (!dirty) return;
   dirty = false;
   if (!built_ && form.window_handle()) build(form);
