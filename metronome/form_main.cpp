@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "audio/file_reader_wav.h"
+#include "dialogs/form_about.h"
 #include "menus/menu_entry.h"
 #include "menus/menu_manager.h"
 #include "metronome/click.h"
@@ -169,7 +170,15 @@ void FormMainMetronome::stop_playing() {
   play_item.set_visible(true);
 }
 
-void FormMainMetronome::show_about() {}
+void FormMainMetronome::show_about() {
+  // A skin of its own, in the language in use; the metronome plays on meanwhile.
+  Properties about_properties;
+  about_properties.load_skin(about_skin, properties->language_path(), current_screen());
+  {
+    dialogs::FormAbout about(this, about_properties, u"About", u"Metronome v 1.0");
+    about.do_modal();
+  }
+}
 
 int FormMainMetronome::on_click(Control* sender, int) {
   if (sender != &play_check) return 0;
@@ -220,32 +229,10 @@ int FormMainMetronome::on_selection_changed(Control* sender) {
   return 0;
 }
 
-namespace {
-
-// A sub-menu of choices (skins or languages); nothing when there is no choice.
-void add_choice_menu(MenuEntry& entry, const std::u16string& name, const std::u16string& text,
-                     const std::vector<ChoiceItem>& items) {
-  if (items.empty()) return;
-  MenuEntry sub;
-  sub.name = name;
-  sub.text = text;
-  for (const ChoiceItem& item : items) {
-    MenuEntry child;
-    child.name = item.name;
-    child.text = item.text;
-    child.checked = item.checked;
-    sub.children.add(child);
-  }
-  entry.children.add(sub);
-}
-
-}  // namespace
-
 int FormMainMetronome::on_fill_menu(MenuEntry& entry) {
   if (entry.name != u"Menu") return 0;
-  add_choice_menu(entry, u"MenuSkin", properties->translate(u"Skin"), skin_menu_items(*properties));
-  add_choice_menu(entry, u"MenuLanguage", properties->translate(u"Language"),
-                  language_menu_items(*properties));
+  add_skin_menu(*properties, entry);
+  add_language_menu(*properties, entry);
   MenuEntry about;
   about.name = u"About";
   about.text = properties->translate(u"About");

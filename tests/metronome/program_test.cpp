@@ -239,6 +239,22 @@ TEST_F(Program, ExitFromTheMenuSaves) {
   EXPECT_EQ(value("TempoBPM"), "201");  // the right arrow moved "Presto" on
 }
 
+// "About", above "Exit", shows the dialog on the dialogs skin; the clicks go on meanwhile, and
+// its OK button brings the main form back.
+TEST_F(Program, TheAboutDialogLeavesTheMetronomePlaying) {
+  const fs::path wav = dir / "audio.wav";
+  ASSERT_EQ(run("wait 1s\nkey press SOFT2\nkey press UP\nkey press UP\nkey press RETURN\n"
+                "wait 3s\ntap 120 257\nwait 1s\nkey press SOFT1\nwait 1s\nquit\n",
+                "wav:" + wav.string()),
+            0)
+      << output();
+  std::vector<std::int16_t> s = samples_of(read(wav));
+  ASSERT_GE(s.size(), 6u * 44100);
+  for (int second = 0; second < 5; ++second) EXPECT_NE(s[second * 44100 + 100], 0) << second;
+  // The soft key worked on the main form again: stopped for the last second.
+  for (std::size_t k = 5 * 44100 + 4410; k < s.size(); ++k) ASSERT_EQ(s[k], 0) << k;
+}
+
 // A rotation reloads the skin for the new screen; the metronome plays on unchanged.
 TEST_F(Program, ARotationKeepsTempoPatternVolumeAndPlaying) {
   seed("\"TempoBPM\"=dword:00000096\n\"Pattern\"=dword:00000003\n\"Volume\"=\"0.75\"\n");
