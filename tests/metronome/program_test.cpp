@@ -315,6 +315,39 @@ TEST_F(Program, ASecondCopyHandsOverAndTheFirstQuitsOnASignal) {
   }
 }
 
+// Pictures of the program on the standard screens with both shipped skins, for people to look
+// at: build/screenshots/program/SKIN_DEVICE_WxH.png, playing and with the menu open.
+TEST_F(Program, ScreenshotsOfTheStandardScreens) {
+  const fs::path out = fs::path(SCREENSHOT_DIR) / "program";
+  fs::create_directories(out);
+  const char* screens[][2] = {{"pocket", "240x320"},
+                              {"pocket", "480x640"},
+                              {"pocket", "320x240"},
+                              {"smartphone", "176x220"},
+                              {"smartphone", "240x320"}};
+  for (const char* skin : {"Daylight", "Stage"}) {
+    for (const auto& [device, size] : screens) {
+      const std::string name = std::string(skin) + "_" + device + "_" + size;
+      SCOPED_TRACE(name);
+      fs::remove_all(dir / "registry");
+      fs::create_directories(dir / "registry");
+      seed(std::string("\"Skin\"=\"") + skin +
+           "\"\n\"TempoBPM\"=dword:00000078\n\"Pattern\"=dword:00000003\n");
+      const fs::path shot = out / (name + ".png"), menu = out / (name + "_menu.png");
+      fs::remove(shot);
+      fs::remove(menu);
+      ASSERT_EQ(run("wait 1s\nscreenshot " + shot.string() + "\nkey press SOFT2\nscreenshot " +
+                        menu.string() + "\nkey press ESCAPE\nquit\n",
+                    "null", std::string("--device=") + device + " --screen=" + size),
+                0)
+          << output();
+      EXPECT_GT(fs::file_size(shot), 1000u);
+      EXPECT_GT(fs::file_size(menu), 1000u);
+      EXPECT_EQ(value("Skin"), skin);
+    }
+  }
+}
+
 // A minute of virtual time passes in a moment, and the same script gives the same pictures
 // and sound.
 TEST_F(Program, SameScriptSameScreenshotsAndAudio) {
