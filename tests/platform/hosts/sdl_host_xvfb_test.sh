@@ -2,7 +2,7 @@
 # Under Xvfb: the SDL2 host opens its window, a synthetic click and key reach the metronome, a
 # screenshot of the X display shows the emulated screen, and the menu's Exit ends the program and
 # saves what the click and the key changed; a zoom too large for the desktop is cut down to what
-# fits.
+# fits, and SIGTERM ends that run with status 0.
 # Usage: sdl_host_xvfb_test.sh path/to/metronome
 set -euo pipefail
 exe=$1
@@ -112,7 +112,10 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] || fail "--zoom=3 window starts at ($X, $Y), off the screen"
 grep -q -- '--zoom=3 does not fit the 800x800 desktop; using --zoom=2' "$out/stderr" ||
   fail "the cut-down zoom was not reported"
-kill "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
+# SIGTERM asks the program to quit: it saves and ends with 0.
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
 pid=
+[ "$status" = 0 ] || fail "exit status $status after SIGTERM"
 echo "ok"
