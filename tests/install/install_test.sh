@@ -42,6 +42,7 @@ fi
 mkdir -p "$work/elsewhere" "$work/registry"
 # A single-instance folder of its own: another copy running meanwhile would take this one over.
 export METRONOME_RUNTIME_DIR=$work/runtime
+mkdir -p "$METRONOME_RUNTIME_DIR"
 cd "$work/elsewhere"
 printf 'wait 1s\nscreenshot shot.png\nwait 500ms\nquit\n' >run.txt
 "$stage/usr/bin/metronome" --registry="$work/registry" --audio=null --script=run.txt \

@@ -25,6 +25,7 @@ trap cleanup EXIT
 # A single-instance folder of its own: another copy running meanwhile (a test, a user's) would
 # take this one's command line and end it at once.
 export METRONOME_RUNTIME_DIR=$out/runtime
+mkdir -p "$METRONOME_RUNTIME_DIR"
 fail() {
   echo "FAIL: $*"
   echo "--- program output"; cat "$out/stdout" "$out/stderr" || true
