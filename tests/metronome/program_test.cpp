@@ -155,14 +155,18 @@ TEST_F(Program, StoredValuesComeBackLimited) {
 }
 
 TEST_F(Program, FiveTapsHalfASecondApartSetTheTempo) {
-  for (const char* key : {"RETURN", "5"}) {
-    SCOPED_TRACE(key);
+  const char* cases[][2] = {{"RETURN", "--device=pocket"},
+                            {"5", "--device=pocket"},
+                            {"5", "--device=smartphone --screen=176x220"},
+                            {"RETURN", "--device=smartphone --screen=240x320"}};
+  for (const auto& [key, device] : cases) {
+    SCOPED_TRACE(std::string(key) + " " + device);
     fs::remove_all(dir / "registry");
     fs::create_directories(dir / "registry");
     // More than 3 s after the start, so the first tap starts a series.
     std::string script = "wait 4s\n";
     for (int i = 0; i < 5; ++i) script += std::string("key press ") + key + "\nwait 500ms\n";
-    ASSERT_EQ(run(script + "quit\n"), 0) << output();
+    ASSERT_EQ(run(script + "quit\n", "null", device), 0) << output();
     EXPECT_EQ(value("TempoBPM"), "120");
   }
 }
