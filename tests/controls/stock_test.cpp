@@ -589,6 +589,31 @@ TEST_F(StockTest, APanelShowsItsTemplatesChildrenOverTheTemplatesBackground) {
   EXPECT_THAT(form.take(), ElementsAre("click Child 0"));
 }
 
+TEST_F(StockTest, APanelPassesFocusOnToItsChildrenAndTakesTheFocusForThem) {
+  Owner form(nullptr, kit.properties(), u"Main");
+  kit.activate(form);
+  auto* holder = find<ControlPanel>(form, u"Holder");
+  ASSERT_NE(holder, nullptr);
+  Container& inner = *holder->children;
+  Control* child = inner.find_control(u"Child");
+  form.set_focused_control(find<ControlButton>(form, u"Play"));
+  // A child asking for the focus makes the panel its container's focused control.
+  inner.on_focus_request();
+  EXPECT_EQ(form.focused, holder);
+  // Focused, the panel activates its children: the first one takes the focus.
+  EXPECT_TRUE(inner.active);
+  EXPECT_EQ(inner.focused, child);
+  EXPECT_TRUE(inner.is_focused(child));
+  form.set_focused_control(find<ControlButton>(form, u"Play"));
+  EXPECT_FALSE(inner.active);
+  EXPECT_EQ(inner.focused, child);  // kept for the next activation
+  // Keys go to the focused child: Enter presses and clicks it.
+  form.set_focused_control(holder);
+  EXPECT_TRUE(holder->on_key_down(kKeyEnter));
+  EXPECT_TRUE(holder->on_key_up(kKeyEnter));
+  EXPECT_THAT(form.take(), ElementsAre("click Child 0"));
+}
+
 TEST_F(StockTest, APanelWithAnEmptyTemplateHasOnlyItsBackground) {
   Owner form(nullptr, kit.properties(), u"Looks");
   ControlPanel empty(form, u"Empty");
