@@ -374,6 +374,33 @@ TEST_F(StockTest, PointerThenEnterKeepsThePressUntilEnterUpFiresOnceAtTheCentre)
   EXPECT_FALSE(play->on_key_down(kKeyEnter + 1));  // only Enter
 }
 
+// A role that records the activations it is told of.
+struct RecordingRole : ControlButtonImpl {
+  using ControlButtonImpl::ControlButtonImpl;
+  void on_action(const ButtonEvent& e) override {
+    actions.push_back(std::to_string(e.flags) + " at " + std::to_string(e.point.x) + "," +
+                      std::to_string(e.point.y));
+  }
+  std::vector<std::string> actions;
+};
+
+TEST_F(StockTest, EnterFiresAtTheCentreAndAPointerReleaseWhereItWasReleased) {
+  Owner form(nullptr, kit.properties(), u"Main");
+  auto* play = find<ControlButton>(form, u"Play");
+  ASSERT_NE(play, nullptr);
+  auto role = std::make_unique<RecordingRole>(*play);
+  RecordingRole* seen = role.get();
+  play->impl = std::move(role);
+  play->on_key_down(kKeyEnter);
+  play->on_key_up(kKeyEnter);
+  play->on_pointer_down({12, 11}, 0);
+  play->on_pointer_up({13, 12}, 1);
+  play->set_held(true);
+  play->set_held(false);
+  // Play is at (10, 10), 20 x 10.
+  EXPECT_THAT(seen->actions, ElementsAre("0 at 20,15", "1 at 13,12", "0 at 20,15"));
+}
+
 TEST_F(StockTest, APointerReleaseFiresOnlyOverAnOpaquePartOfTheButton) {
   Owner form(nullptr, kit.properties(), u"Main");
   auto* play = find<ControlButton>(form, u"Play");
