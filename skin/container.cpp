@@ -196,6 +196,12 @@ void Container::unregister_control(Control& control) {
   controls.erase(std::remove(controls.begin(), controls.end(), &control), controls.end());
 }
 
+// A notification may destroy controls (a timer closing a dialog), so the walks over a copy of
+// the list ask this before each call.
+bool Container::is_registered(const Control* control) const {
+  return std::find(controls.begin(), controls.end(), control) != controls.end();
+}
+
 Control* Container::find_control(const std::u16string& name) const {
   for (Control* c : controls) {
     if (c->name == name) return c;
@@ -242,7 +248,9 @@ void Container::reload() {
   create_listed_controls();
   // Copy: a reload may create or destroy controls of composite children.
   std::vector<Control*> all = controls;
-  for (Control* c : all) c->reload_properties();
+  for (Control* c : all) {
+    if (is_registered(c)) c->reload_properties();
+  }
   sort_controls();
 }
 
@@ -263,7 +271,7 @@ void Container::set_visible(bool v) {
   visible = v;
   std::vector<Control*> all = controls;
   for (Control* c : all) {
-    if (c->visible) c->on_shown(v);
+    if (is_registered(c) && c->visible) c->on_shown(v);
   }
 }
 
@@ -282,7 +290,7 @@ void Container::set_enabled(bool e) {
   }
   std::vector<Control*> all = controls;
   for (Control* c : all) {
-    if (!c->enabled) continue;
+    if (!is_registered(c) || !c->enabled) continue;
     c->on_enabled_changed(e);
     // The flag is already off: invalidate straight, as the control would when enabled.
     if (c->visible_to_user() && window) window->invalidate_rect(c->position, c->size);
@@ -500,7 +508,9 @@ void Container::paint(Canvas& canvas, Point dp, Size ds) {
 
 void Container::timer(std::uint64_t id) {
   std::vector<Control*> all = controls;
-  for (Control* c : all) c->dispatch_timer(id);
+  for (Control* c : all) {
+    if (is_registered(c)) c->dispatch_timer(id);
+  }
 }
 
 std::int32_t Container::get_form_integer(const std::u16string& property, std::int32_t fallback) {

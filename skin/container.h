@@ -97,6 +97,7 @@ class Container : public Listener {
   // name is a fatal error.
   void register_control(Control& control);
   void unregister_control(Control& control);
+  bool is_registered(const Control* control) const;
   // The first registered control of that name, or null.
   Control* find_control(const std::u16string& name) const;
   // Creates the controls of the form's control list whose kind is in the kind table.

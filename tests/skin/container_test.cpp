@@ -300,6 +300,27 @@ TEST_F(ContainerTest, TimerBroadcastReachesTheOwnerOfTheId) {
   EXPECT_THAT(b.take(), ElementsAre("timer"));
 }
 
+TEST_F(ContainerTest, ATimerThatDestroysAnotherControlEndsNoBroadcastEarly) {
+  Form form(nullptr, kit.properties(), u"Empty");
+  auto victim = std::make_unique<Recorder>(form, u"", kModeCode);
+  struct Killer : Recorder {
+    using Recorder::Recorder;
+    void on_timer() override {
+      Recorder::on_timer();
+      victim->reset();
+    }
+    std::unique_ptr<Recorder>* victim = nullptr;
+  } killer(form, u"", kModeCode);
+  Recorder last(form, u"", kModeCode);
+  killer.victim = &victim;
+  killer.start_timer(1.0);
+  last.timer_id = killer.timer_id;  // both answer the same id
+  form.timer(killer.timer_id);      // the victim lies after the killer in the list
+  EXPECT_EQ(victim, nullptr);
+  EXPECT_THAT(killer.take(), ElementsAre("timer"));
+  EXPECT_THAT(last.take(), ElementsAre("timer"));
+}
+
 TEST_F(ContainerTest, ContainerVisibilityTellsVisibleControls) {
   Form form(nullptr, kit.properties(), u"Empty");
   Recorder a(form, u"", kModeCode), hidden(form, u"", kModeCode);
