@@ -203,6 +203,147 @@ void nine_part(const Geometry& g, bool stretch, int s, const Rect& dst, Ops& ops
   piece(Piece::kCentre, {X + L, Y + T, DW, DH}, {g.x1, g.y1, CW, CH});
 }
 
+// A row copy; short rows (the borders) are not worth a library call.
+inline void copy_pixels(std::uint32_t* d, const std::uint32_t* src, int n) {
+  if (n <= 16) {
+    for (int i = 0; i < n; ++i) d[i] = src[i];
+  } else {
+    std::memcpy(d, src, static_cast<std::size_t>(n) * 4);
+  }
+}
+
+struct ColumnRun {
+  int start, length, column;
+};
+
+// Plain pictures (no mask) whose corners all lie inside the colour bitmap, drawn row by row: each
+// destination row is made of its three pieces (left border, middle, right border) in one go, and a
+// row whose pieces read the same source rows as an earlier row of the same band is copied from
+// it. The pieces and the pixels are those of the nine-part drawing; only the order of the writes
+// differs, which cannot show, as the pieces do not overlap.
+bool draw_plain_rows(platform::Bitmap& dst, const platform::Rect& vis,
+                     const platform::Bitmap& color, const Geometry& g, bool stretch, int s,
+                     const Rect& dest) {
+  if (g.x0 < 0 || g.y0 < 0 || g.x0 > g.x1 || g.x1 > g.x2 || g.x2 > g.x3 || g.y0 > g.y1 ||
+      g.y1 > g.y2 || g.y2 > g.y3 || g.x3 > color.width() || g.y3 > color.height())
+    return false;
+  const int X = dest.left, Y = dest.top, W = dest.right - X, H = dest.bottom - Y;
+  int L = g.x1 - g.x0, R = g.x3 - g.x2, T = g.y1 - g.y0, B = g.y3 - g.y2;
+  const int CW = g.x2 - g.x1, CH = g.y2 - g.y1;
+  shrink(L, R, W);
+  shrink(T, B, H);
+  const int DW = W - L - R, DH = H - T - B;
+
+  // Columns: the three segments and what each band draws in them.
+  enum Kind { kSkip, kCopy, kFill };
+  struct Segment {
+    int left, right;  // visible destination columns
+    int source;       // source column of `left` for the copied borders
+  };
+  const auto clip_columns = [&](int from, int to, int source_at_from) {
+    const int l = std::max(from, vis.left), r = std::min(to, vis.right);
+    return Segment{l, std::max(l, r), source_at_from + (l - from)};
+  };
+  const Segment seg[3] = {clip_columns(X, X + L, g.x0), clip_columns(X + L, X + L + DW, g.x1),
+                          clip_columns(X + L + DW, X + W, g.x3 - R)};
+  // The middle segment's source columns.
+  thread_local std::vector<int> middle;
+  middle.resize(static_cast<std::size_t>(seg[1].right - seg[1].left));
+  for (int c = seg[1].left; c < seg[1].right; ++c) {
+    const int k = c - (X + L);
+    middle[static_cast<std::size_t>(c - seg[1].left)] =
+        g.x1 + (CW <= 0   ? 0
+                : stretch ? static_cast<int>(static_cast<long long>(k) * CW / DW)
+                          : k % CW);
+  }
+  const bool runs = stretch && CW > 0 && DW >= 2 * CW;
+  // Enlarged: each source column over its run of destination columns.
+  thread_local std::vector<ColumnRun> middle_runs;
+  middle_runs.clear();
+  if (runs)
+    for (int c = 0, n = seg[1].right - seg[1].left; c < n;) {
+      int e = c + 1;
+      while (e < n && middle[static_cast<std::size_t>(e)] == middle[static_cast<std::size_t>(c)])
+        ++e;
+      middle_runs.push_back({c, e - c, middle[static_cast<std::size_t>(c)]});
+      c = e;
+    }
+
+  struct Band {
+    int top, bottom;  // destination rows
+    Kind kind[3];
+    std::uint32_t fill[3];
+  };
+  const auto pixel_at = [&](int x, int y) { return color.pixel(x, y) & kColorBits; };
+  const auto edge = [&](int width, int height, int px, int py, Kind& kind, std::uint32_t& fill) {
+    if (width <= 0 || height <= 0) {
+      kind = kSkip;
+    } else if (width == s && height == s) {
+      kind = kFill;
+      fill = pixel_at(px, py);
+    } else {
+      kind = kCopy;
+    }
+  };
+  Band bands[3] = {{Y, Y + T, {kCopy, kCopy, kCopy}, {}},
+                   {Y + T, Y + T + DH, {kCopy, kCopy, kCopy}, {}},
+                   {Y + T + DH, Y + H, {kCopy, kCopy, kCopy}, {}}};
+  edge(CW, T, g.x1, g.y0, bands[0].kind[1], bands[0].fill[1]);      // top edge
+  edge(L, CH, g.x0, g.y1, bands[1].kind[0], bands[1].fill[0]);      // left edge
+  edge(CW, CH, g.x1, g.y1, bands[1].kind[1], bands[1].fill[1]);     // centre
+  edge(R, CH, g.x3 - R, g.y1, bands[1].kind[2], bands[1].fill[2]);  // right edge
+  edge(CW, B, g.x1, g.y3 - B, bands[2].kind[1], bands[2].fill[1]);  // bottom edge
+
+  // The destination row last made from each source row, per band.
+  thread_local std::vector<int> made;
+  for (int b = 0; b < 3; ++b) {
+    const Band& band = bands[b];
+    const int top = std::max(band.top, vis.top), bottom = std::min(band.bottom, vis.bottom);
+    if (top >= bottom) continue;
+    made.assign(static_cast<std::size_t>(color.height()), -1);
+    for (int y = top; y < bottom; ++y) {
+      const int k = y - band.top;
+      const int sy = b == 0    ? g.y0 + k
+                     : b == 2  ? g.y3 - B + k
+                     : CH <= 0 ? g.y1
+                     : stretch ? g.y1 + static_cast<int>(static_cast<long long>(k) * CH / DH)
+                               : g.y1 + k % CH;
+      std::uint32_t* const d = dst.row(y);
+      int& earlier = made[static_cast<std::size_t>(sy)];
+      for (int i = 0; i < 3; ++i) {
+        const Segment& sg = seg[i];
+        const int n = sg.right - sg.left;
+        if (n <= 0 || band.kind[i] == kSkip) continue;
+        if (earlier >= 0) {
+          copy_pixels(d + sg.left, dst.row(earlier) + sg.left, n);
+        } else if (band.kind[i] == kFill) {
+          std::fill_n(d + sg.left, n, band.fill[i]);
+        } else if (i != 1) {
+          copy_pixels(d + sg.left, color.row(sy) + sg.source, n);
+        } else {
+          const std::uint32_t* const srow = color.row(sy);
+          const int* const cols = middle.data();
+          if (runs) {
+            for (const ColumnRun& run : middle_runs)
+              std::fill_n(d + sg.left + run.start, run.length, srow[run.column]);
+          } else if (!stretch) {
+            // Whole periods of the source centre, cut at both ends.
+            for (int c = 0, p = cols[0] - g.x1; c < n; p = 0) {
+              const int len = std::min(n - c, CW - p);
+              copy_pixels(d + sg.left + c, srow + g.x1 + p, len);
+              c += len;
+            }
+          } else {
+            for (int c = 0; c < n; ++c) d[sg.left + c] = srow[cols[c]];
+          }
+        }
+      }
+      earlier = y;
+    }
+  }
+  return true;
+}
+
 // Straight onto the canvas: plain copies, or with a 1-bit mask the mask by OR, then the colour
 // by AND, from the same source area.
 struct SurfaceOps {
@@ -655,6 +796,14 @@ void Picture::draw(Canvas& canvas, Point origin, Size size) const {
   HDCSelector color(surface, bmp.color.get());
   HDCSelector mask(surface, bmp.mask.get());
 
+  if (!bmp.mask && surface.bitmap()) {
+    const platform::Rect dest{origin.x, origin.y, origin.x + size.width, origin.y + size.height};
+    const platform::Rect vis = platform::intersect(platform::intersect(dest, surface.clip()),
+                                                   bounds_of(*surface.bitmap()));
+    if (vis.empty() || draw_plain_rows(*surface.bitmap(), vis, *bmp.color, g, stretch_, bmp.scale,
+                                       Rect(origin, size)))
+      return;
+  }
   if (!bmp.alpha_mask) {
     SurfaceOps ops{surface, *color.dc(), mask.dc()};
     nine_part(g, stretch_, bmp.scale, Rect(origin, size), ops);

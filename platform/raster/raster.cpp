@@ -91,22 +91,27 @@ struct Run {
   int start, length, column;
 };
 
+// Enlarged copies repeat each source column over a run of destination columns, filled as runs;
+// none for short rows and rows that are not enlarged enough to gain by it.
+void build_runs(std::vector<Run>& runs, const std::vector<int>& xmap, int n) {
+  runs.clear();
+  if (n < 16) return;
+  for (int i = 0; i < n;) {
+    int j = i + 1;
+    while (j < n && xmap[static_cast<std::size_t>(j)] == xmap[static_cast<std::size_t>(i)]) ++j;
+    runs.push_back({i, j - i, xmap[static_cast<std::size_t>(i)]});
+    i = j;
+  }
+  if (runs.size() * 2 > static_cast<std::size_t>(n)) runs.clear();
+}
+
 // Generic row by row path over column and row maps: writes only mapped pixels.
 void mapped_blit(Bitmap& dst, const Rect& vis, const Bitmap& src, const std::vector<int>& xmap,
                  bool xall, const std::vector<int>& ymap, Rop rop) {
   const int n = vis.width();
-  // Enlarged copies repeat each source column over a run of destination columns: filled as runs.
   thread_local std::vector<Run> runs;
   runs.clear();
-  if (xall && rop == Rop::kCopy && n >= 16) {
-    for (int i = 0; i < n;) {
-      int j = i + 1;
-      while (j < n && xmap[static_cast<std::size_t>(j)] == xmap[static_cast<std::size_t>(i)]) ++j;
-      runs.push_back({i, j - i, xmap[static_cast<std::size_t>(i)]});
-      i = j;
-    }
-    if (runs.size() * 2 > static_cast<std::size_t>(n)) runs.clear();  // not enlarged enough
-  }
+  if (xall && rop == Rop::kCopy) build_runs(runs, xmap, n);
   int prev_sy = -1;
   for (int dy = vis.top; dy < vis.bottom; ++dy) {
     const int sy = ymap[static_cast<std::size_t>(dy - vis.top)];
@@ -139,6 +144,39 @@ void mapped_blit(Bitmap& dst, const Rect& vis, const Bitmap& src, const std::vec
       }
     }
     prev_sy = sy;
+  }
+}
+
+// The plain copy with every source row and column inside the source: rows stepped as they go
+// (no row map), a row that repeats the source row above copied from it, enlarged rows filled run
+// by run.
+void stretch_copy(Bitmap& dst, const Rect& vis, const Bitmap& src, const std::vector<int>& xmap,
+                  int y, int h, int sy, int sh) {
+  const int n = vis.width();
+  thread_local std::vector<Run> runs;
+  build_runs(runs, xmap, n);
+  const int* const cols = xmap.data();
+  const long long start = static_cast<long long>(vis.top - y) * sh;
+  int q = static_cast<int>(start / h), r = static_cast<int>(start % h);
+  const int qstep = sh / h, rstep = sh % h;
+  int previous = -1;
+  for (int dy = vis.top; dy < vis.bottom; ++dy) {
+    const int row = sy + q;
+    std::uint32_t* d = dst.row(dy) + vis.left;
+    if (row == previous) {
+      copy_row(d, dst.row(dy - 1) + vis.left, n);
+    } else if (!runs.empty()) {
+      const std::uint32_t* s = src.row(row);
+      for (const Run& run : runs) std::fill_n(d + run.start, run.length, s[run.column]);
+    } else {
+      const std::uint32_t* s = src.row(row);
+      for (int i = 0; i < n; ++i) d[i] = s[cols[i]];
+    }
+    previous = row;
+    r += rstep;
+    const bool carry = r >= h;
+    r -= carry ? h : 0;
+    q += qstep + carry;
   }
 }
 
@@ -175,6 +213,8 @@ void stretch_blit(Bitmap& dst, const Rect& clip, int x, int y, int w, int h, con
   if (vis.empty()) return;
   thread_local std::vector<int> xmap, ymap;
   const bool xall = stretch_map(xmap, vis.left, vis.right, src.width(), x, w, sx, sw);
+  if (rop == Rop::kCopy && xall && sy >= 0 && sy + sh <= src.height())
+    return stretch_copy(dst, vis, src, xmap, y, h, sy, sh);
   stretch_map(ymap, vis.top, vis.bottom, src.height(), y, h, sy, sh);
   mapped_blit(dst, vis, src, xmap, xall, ymap, rop);
 }
