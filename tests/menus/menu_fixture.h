@@ -40,6 +40,7 @@ form Main
     point Size 50 50
 form Face
   point Size 176 150
+  integer StartPosition 4
   picture Background face 0 0 0 0 176 150 176 150 stretch
   control btnTitle Auto.Button
     string Action "CAPTION"
