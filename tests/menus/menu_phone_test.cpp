@@ -184,6 +184,8 @@ TEST_F(PhoneBackTest, BackInAnEditFieldDeletesACharacterAndNeverLeaves) {
   const int before = shell::go_back_count();
   press_back(form);
   EXPECT_EQ(EditField::text, u"12");
+  kit.key(platform::key::kBackspace);  // the device's Back key while the field has the focus
+  EXPECT_EQ(EditField::text, u"1");
   EXPECT_TRUE(pad->take().empty());
   EXPECT_EQ(shell::go_back_count(), before);
   platform::destroy_window(edit);
