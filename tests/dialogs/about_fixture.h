@@ -2,12 +2,14 @@
 // program's folder: logos, portal.txt and a language file.
 #pragma once
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "controls/stock_controls.h"
 #include "dialogs/form_about.h"
+#include "foundation/os/path.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/form_kit.h"
 
@@ -72,5 +74,21 @@ struct Session {
 
   form_kit::FormKit kit;
 };
+
+// The shipped dialogs skin, logos, portal.txt and English texts from `bin` copied into the kit's
+// program folder, and loaded for the device's screen.
+inline void use_shipped_dialogs(form_kit::FormKit& kit, const std::filesystem::path& bin) {
+  namespace fs = std::filesystem;
+  const fs::path app = fs::path(kit.dir()) / "app";
+  fs::create_directories(app / "skins");
+  fs::copy(bin / "skins/dialogs", app / "skins/dialogs", fs::copy_options::recursive);
+  for (const char* file : {"portal.txt", "English.lng", "Orvek_LOGO_S.bmp", "Orvek_LOGO_S_8.bmp",
+                           "Orvek_LOGO_M.bmp", "Orvek_LOGO_M_8.bmp"})
+    fs::copy_file(bin / file, app / file);
+  const platform::Size screen = platform::screen_size();
+  kit.properties().load_skin(os::expand_path(dialogs::kDialogsSkin),
+                             form_kit::FormKit::u16(app / "English.lng"),
+                             zazaviz::Size{screen.width, screen.height});
+}
 
 }  // namespace about_test
