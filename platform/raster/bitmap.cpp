@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <bit>
 #include <cstdio>
 #include <vector>
 
@@ -55,6 +56,28 @@ bool write_png(const Bitmap& bitmap, const std::string& path) {
   if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) std::remove(temp.c_str());
   return ok;
+}
+
+Bitmap read_png(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  // Bounded so a forged header cannot ask for an absurd buffer.
+  constexpr png_uint_32 kMaxSide = 16384;
+  if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+    png_image_free(&image);
+    return {};
+  }
+  // 0x00RRGGBB on a little-endian machine is the byte order B, G, R, then the byte we clear.
+  static_assert(std::endian::native == std::endian::little);
+  image.format = PNG_FORMAT_BGRA;
+  Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height));
+  if (!png_image_finish_read(&image, nullptr, bitmap.pixels().data(), 0, nullptr)) {
+    png_image_free(&image);
+    return {};
+  }
+  for (std::uint32_t& p : bitmap.pixels()) p &= 0x00FFFFFFu;
+  return bitmap;
 }
 
 }  // namespace platform

@@ -36,4 +36,7 @@ class Bitmap {
 // cannot be written.
 bool write_png(const Bitmap& bitmap, const std::string& path);
 
+// Reads a PNG of any colour type (alpha dropped). An empty bitmap when it cannot be read.
+Bitmap read_png(const std::string& path);
+
 }  // namespace platform

@@ -7,8 +7,10 @@
 #include <iterator>
 #include <sstream>
 
+#include "foundation/os/path.h"
 #include "platform/raster/bitmap.h"
 #include "skin/skin_file.h"
+#include "tools/skin/program_preview.h"
 #include "tools/skin/skin_check.h"
 #include "tools/skin/skin_preview.h"
 #include "tools/skin/skin_source.h"
@@ -111,14 +113,53 @@ int do_pack(const std::string& out_path, const std::vector<std::string>& files) 
   return 0;
 }
 
+std::string png_stem(std::string out) {
+  if (out.size() > 4 && out.compare(out.size() - 4, 4, ".png") == 0) out.resize(out.size() - 4);
+  return out;
+}
+
+// Runs the program with the skin on every standard screen; writes the contact sheet to `out` and
+// each screen's pictures beside it (OUT-pocket-240x320-main.png, ...-about.png). Each failed
+// screen is one line on standard error, and the status is 1.
+int do_program_preview(const std::string& skin_path, const std::string& out,
+                       const std::string& language, std::string program, int jobs) {
+  if (program.empty()) program = skintool::to_utf8(os::expand_path(u"%app_path%/metronome"));
+  skintool::ProgramPreviewOptions options;
+  options.program = program;
+  options.language = language.empty() ? std::string() : base_file_name(language);
+  if (const auto dot = options.language.rfind('.'); dot != std::string::npos && dot > 0)
+    options.language.resize(dot);
+  options.parallel = jobs;
+  const skintool::ProgramPreview result = skintool::preview_in_program(skin_path, options);
+  // The layout preview only names each screen's variant and scale in the labels.
+  const skintool::PreviewResult layout = skintool::preview_skin(skin_path, "FormMain", "");
+  bool written =
+      platform::write_png(skintool::program_contact_sheet(
+                              result, layout, base_file_name(skin_path) + " in the program"),
+                          out);
+  const std::string stem = png_stem(out);
+  for (const skintool::ProgramShot& shot : result.shots) {
+    if (shot.main.empty()) continue;
+    const std::string name = stem + (shot.screen.smartphone ? "-phone-" : "-pocket-") +
+                             std::to_string(shot.screen.width) + "x" +
+                             std::to_string(shot.screen.height);
+    written = platform::write_png(shot.main, name + "-main.png") && written;
+    written = platform::write_png(shot.about, name + "-about.png") && written;
+  }
+  if (!written) {
+    std::cerr << out << ": cannot write\n";
+    return 2;
+  }
+  for (const std::string& p : result.problems) std::cerr << p << '\n';
+  return result.problems.empty() ? 0 : 1;
+}
+
 // Writes the contact sheet to `out` and each screen beside it (OUT-pocket-240x320.png, ...); prints
 // the problems found, one a line. Status 1 when there are any.
 int do_preview(const std::string& skin_path, const std::string& out, const std::string& form,
                const std::string& language) {
   const skintool::PreviewResult result = skintool::preview_skin(skin_path, form, language);
-  std::string stem = out;
-  if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0)
-    stem.resize(stem.size() - 4);
+  const std::string stem = png_stem(out);
   bool written = platform::write_png(
       skintool::contact_sheet(result, base_file_name(skin_path) + ": " + form), out);
   for (const skintool::PreviewShot& shot : result.shots) {
@@ -169,13 +210,29 @@ int main(int argc, char** argv) {
   pack->add_option("OUT", zip_path, "archive to write")->required();
   pack->add_option("FILES", files, "files to store, in order")->required();
 
-  std::string preview_path, preview_out, preview_form = "FormMain", preview_language;
+  std::string preview_path, preview_out, preview_form = "FormMain", preview_language,
+                                         preview_program;
+  bool preview_layout = false;
+  int preview_jobs = 4;
   auto* preview = app.add_subcommand(
-      "preview", "draw a form of a skin on every standard screen into a contact sheet");
+      "preview",
+      "run the program (next to this tool) with a skin on every standard screen and put its main "
+      "form and about dialog into a contact sheet; --layout draws a form from the skin alone");
   preview->add_option("SKIN", preview_path, ".skin file or archive")->required();
   preview->add_option("-o,--output", preview_out, "the PNG to write")->required();
-  preview->add_option("--form", preview_form, "form name (default FormMain)");
-  preview->add_option("--language", preview_language, "a language file for the texts");
+  auto* layout_flag = preview->add_flag(
+      "--layout", preview_layout, "draw the layout from the skin alone, with its geometry check");
+  preview->add_option("--form", preview_form, "with --layout: form name (default FormMain)")
+      ->needs(layout_flag);
+  preview->add_option("--language", preview_language,
+                      "a language file for the texts (the program takes the one of that name "
+                      "next to it)");
+  preview
+      ->add_option("--program", preview_program, "the program to run (default: next to this tool)")
+      ->excludes(layout_flag);
+  preview->add_option("--jobs", preview_jobs, "runs of the program at once (default 4)")
+      ->check(CLI::Range(1, 16))
+      ->excludes(layout_flag);
 
   try {
     app.parse(argc, argv);
@@ -188,7 +245,11 @@ int main(int argc, char** argv) {
   if (*compile) return do_compile(source_path, out_path);
   if (*decompile) return do_decompile(skin_path, json);
   if (*pack) return do_pack(zip_path, files);
-  if (*preview) return do_preview(preview_path, preview_out, preview_form, preview_language);
+  if (*preview && preview_layout)
+    return do_preview(preview_path, preview_out, preview_form, preview_language);
+  if (*preview)
+    return do_program_preview(preview_path, preview_out, preview_language, preview_program,
+                              preview_jobs);
   int w = 0, h = 0;
   char x = 0, rest = 0;
   std::istringstream in(screen);
