@@ -47,7 +47,7 @@ pid_t start(const ChildRun& run, ChildResult& result) {
   posix_spawn_file_actions_init(&actions);
   if (!run.output_path.empty()) {
     posix_spawn_file_actions_addopen(&actions, 1, run.output_path.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
   }
   pid_t pid = -1;
