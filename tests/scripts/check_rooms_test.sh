@@ -32,4 +32,8 @@ expect_fail "core and storage include each other" \
   sh -c 'echo "#include <platform/storage/file.h>" >> core/text.h'
 expect_fail "instance links platform_audio but includes nothing of audio" \
   sed -i 's/platform_storage/platform_storage platform_audio/' instance/CMakeLists.txt
+expect_fail "include one another in a circle: audio raster storage" \
+  sh -c 'echo "#include \"platform/storage/file.h\"" >> raster/bmp.cpp &&
+         echo "#include \"platform/audio/waveout.h\"" >> storage/file.cpp &&
+         echo "#include \"platform/raster/bitmap.h\"" >> audio/waveout.cpp'
 echo "check_rooms_test: ok"
