@@ -216,121 +216,144 @@ struct ColumnRun {
   int start, length, column;
 };
 
-// Plain pictures (no mask) whose corners all lie inside the colour bitmap, drawn row by row: each
-// destination row is made of its three pieces (left border, middle, right border) in one go, and a
-// row whose pieces read the same source rows as an earlier row of the same band is copied from
-// it. The pieces and the pixels are those of the nine-part drawing; only the order of the writes
-// differs, which cannot show, as the pieces do not overlap.
-bool draw_plain_rows(platform::Bitmap& dst, const platform::Rect& vis,
-                     const platform::Bitmap& color, const Geometry& g, bool stretch, int s,
-                     const Rect& dest) {
-  if (g.x0 < 0 || g.y0 < 0 || g.x0 > g.x1 || g.x1 > g.x2 || g.x2 > g.x3 || g.y0 > g.y1 ||
-      g.y1 > g.y2 || g.y2 > g.y3 || g.x3 > color.width() || g.y3 > color.height())
-    return false;
-  const int X = dest.left, Y = dest.top, W = dest.right - X, H = dest.bottom - Y;
-  int L = g.x1 - g.x0, R = g.x3 - g.x2, T = g.y1 - g.y0, B = g.y3 - g.y2;
-  const int CW = g.x2 - g.x1, CH = g.y2 - g.y1;
-  shrink(L, R, W);
-  shrink(T, B, H);
-  const int DW = W - L - R, DH = H - T - B;
-
-  // Columns: the three segments and what each band draws in them.
+// Pictures whose corners all lie inside their bitmaps can be drawn row by row: each destination
+// row is made of its three pieces (left border, middle, right border) in one go, and a row whose
+// pieces read the same source row as an earlier row of the same band (top border rows, middle
+// rows, bottom border rows) reuses it. The pieces, the one-pixel fills and the pixels are those
+// of the nine-part drawing; only the order of the writes differs, which cannot show, as the
+// pieces do not overlap.
+struct RowPlan {
   enum Kind { kSkip, kCopy, kFill };
   struct Segment {
     int left, right;  // visible destination columns
-    int source;       // source column of `left` for the copied borders
+    int source;       // source column of `left` for the borders
   };
-  const auto clip_columns = [&](int from, int to, int source_at_from) {
-    const int l = std::max(from, vis.left), r = std::min(to, vis.right);
-    return Segment{l, std::max(l, r), source_at_from + (l - from)};
-  };
-  const Segment seg[3] = {clip_columns(X, X + L, g.x0), clip_columns(X + L, X + L + DW, g.x1),
-                          clip_columns(X + L + DW, X + W, g.x3 - R)};
-  // The middle segment's source columns.
-  thread_local std::vector<int> middle;
-  middle.resize(static_cast<std::size_t>(seg[1].right - seg[1].left));
-  for (int c = seg[1].left; c < seg[1].right; ++c) {
-    const int k = c - (X + L);
-    middle[static_cast<std::size_t>(c - seg[1].left)] =
-        g.x1 + (CW <= 0   ? 0
-                : stretch ? static_cast<int>(static_cast<long long>(k) * CW / DW)
-                          : k % CW);
-  }
-  const bool runs = stretch && CW > 0 && DW >= 2 * CW;
-  // Enlarged: each source column over its run of destination columns.
-  thread_local std::vector<ColumnRun> middle_runs;
-  middle_runs.clear();
-  if (runs)
-    for (int c = 0, n = seg[1].right - seg[1].left; c < n;) {
-      int e = c + 1;
-      while (e < n && middle[static_cast<std::size_t>(e)] == middle[static_cast<std::size_t>(c)])
-        ++e;
-      middle_runs.push_back({c, e - c, middle[static_cast<std::size_t>(c)]});
-      c = e;
-    }
-
   struct Band {
     int top, bottom;  // destination rows
     Kind kind[3];
-    std::uint32_t fill[3];
+    int fill_x[3], fill_y[3];  // the pixel a one-pixel piece takes
   };
-  const auto pixel_at = [&](int x, int y) { return color.pixel(x, y) & kColorBits; };
-  const auto edge = [&](int width, int height, int px, int py, Kind& kind, std::uint32_t& fill) {
-    if (width <= 0 || height <= 0) {
-      kind = kSkip;
-    } else if (width == s && height == s) {
-      kind = kFill;
-      fill = pixel_at(px, py);
-    } else {
-      kind = kCopy;
-    }
-  };
-  Band bands[3] = {{Y, Y + T, {kCopy, kCopy, kCopy}, {}},
-                   {Y + T, Y + T + DH, {kCopy, kCopy, kCopy}, {}},
-                   {Y + T + DH, Y + H, {kCopy, kCopy, kCopy}, {}}};
-  edge(CW, T, g.x1, g.y0, bands[0].kind[1], bands[0].fill[1]);      // top edge
-  edge(L, CH, g.x0, g.y1, bands[1].kind[0], bands[1].fill[0]);      // left edge
-  edge(CW, CH, g.x1, g.y1, bands[1].kind[1], bands[1].fill[1]);     // centre
-  edge(R, CH, g.x3 - R, g.y1, bands[1].kind[2], bands[1].fill[2]);  // right edge
-  edge(CW, B, g.x1, g.y3 - B, bands[2].kind[1], bands[2].fill[1]);  // bottom edge
 
-  // The destination row last made from each source row, per band.
+  Geometry g;
+  bool stretch;
+  int L, R, T, B, CW, CH, DW, DH;
+  Segment seg[3];
+  Band bands[3];
+  const std::vector<int>* middle;      // source columns of the middle segment
+  const std::vector<ColumnRun>* runs;  // the same as runs, when enlarged
+  bool use_runs;
+
+  // The source row that destination row y of band b reads.
+  int source_row(int b, int y) const {
+    const int k = y - bands[b].top;
+    if (b == 0) return g.y0 + k;
+    if (b == 2) return g.y3 - B + k;
+    if (CH <= 0) return g.y1;
+    return stretch ? g.y1 + static_cast<int>(static_cast<long long>(k) * CH / DH) : g.y1 + k % CH;
+  }
+};
+
+bool inside_bitmap(const Geometry& g, const platform::Bitmap& b) {
+  return g.x0 >= 0 && g.y0 >= 0 && g.x0 <= g.x1 && g.x1 <= g.x2 && g.x2 <= g.x3 && g.y0 <= g.y1 &&
+         g.y1 <= g.y2 && g.y2 <= g.y3 && g.x3 <= b.width() && g.y3 <= b.height();
+}
+
+RowPlan plan_rows(const platform::Rect& vis, const Geometry& g, bool stretch, int s,
+                  const Rect& dest) {
+  RowPlan p;
+  p.g = g;
+  p.stretch = stretch;
+  const int X = dest.left, Y = dest.top, W = dest.right - X, H = dest.bottom - Y;
+  p.L = g.x1 - g.x0, p.R = g.x3 - g.x2, p.T = g.y1 - g.y0, p.B = g.y3 - g.y2;
+  p.CW = g.x2 - g.x1, p.CH = g.y2 - g.y1;
+  shrink(p.L, p.R, W);
+  shrink(p.T, p.B, H);
+  p.DW = W - p.L - p.R, p.DH = H - p.T - p.B;
+  const auto clip_columns = [&](int from, int to, int source_at_from) {
+    const int l = std::max(from, vis.left), r = std::min(to, vis.right);
+    return RowPlan::Segment{l, std::max(l, r), source_at_from + (l - from)};
+  };
+  p.seg[0] = clip_columns(X, X + p.L, g.x0);
+  p.seg[1] = clip_columns(X + p.L, X + p.L + p.DW, g.x1);
+  p.seg[2] = clip_columns(X + p.L + p.DW, X + W, g.x3 - p.R);
+  thread_local std::vector<int> middle;
+  thread_local std::vector<ColumnRun> runs;
+  const int n = p.seg[1].right - p.seg[1].left;
+  middle.resize(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const int k = p.seg[1].left + i - (X + p.L);
+    middle[static_cast<std::size_t>(i)] =
+        g.x1 + (p.CW <= 0 ? 0
+                : stretch ? static_cast<int>(static_cast<long long>(k) * p.CW / p.DW)
+                          : k % p.CW);
+  }
+  // Enlarged: each source column over its run of destination columns.
+  p.use_runs = stretch && p.CW > 0 && p.DW >= 2 * p.CW;
+  runs.clear();
+  if (p.use_runs)
+    for (int c = 0; c < n;) {
+      int e = c + 1;
+      while (e < n && middle[static_cast<std::size_t>(e)] == middle[static_cast<std::size_t>(c)])
+        ++e;
+      runs.push_back({c, e - c, middle[static_cast<std::size_t>(c)]});
+      c = e;
+    }
+  p.middle = &middle;
+  p.runs = &runs;
+  const auto piece = [&](RowPlan::Band& band, int i, int width, int height, int px, int py) {
+    band.kind[i] = width <= 0 || height <= 0   ? RowPlan::kSkip
+                   : width == s && height == s ? RowPlan::kFill
+                                               : RowPlan::kCopy;
+    band.fill_x[i] = px;
+    band.fill_y[i] = py;
+  };
+  const RowPlan::Kind copy = RowPlan::kCopy;
+  p.bands[0] = {Y, Y + p.T, {copy, copy, copy}, {}, {}};
+  p.bands[1] = {Y + p.T, Y + p.T + p.DH, {copy, copy, copy}, {}, {}};
+  p.bands[2] = {Y + p.T + p.DH, Y + H, {copy, copy, copy}, {}, {}};
+  piece(p.bands[0], 1, p.CW, p.T, g.x1, g.y0);        // top edge
+  piece(p.bands[1], 0, p.L, p.CH, g.x0, g.y1);        // left edge
+  piece(p.bands[1], 1, p.CW, p.CH, g.x1, g.y1);       // centre
+  piece(p.bands[1], 2, p.R, p.CH, g.x3 - p.R, g.y1);  // right edge
+  piece(p.bands[2], 1, p.CW, p.B, g.x1, g.y3 - p.B);  // bottom edge
+  return p;
+}
+
+// Plain pictures (no mask): straight into the canvas; a repeated source row is copied from the
+// destination row made from it before.
+void draw_plain_rows(platform::Bitmap& dst, const platform::Rect& vis,
+                     const platform::Bitmap& color, const RowPlan& p) {
   thread_local std::vector<int> made;
+  const int* const cols = p.middle->data();
   for (int b = 0; b < 3; ++b) {
-    const Band& band = bands[b];
+    const RowPlan::Band& band = p.bands[b];
     const int top = std::max(band.top, vis.top), bottom = std::min(band.bottom, vis.bottom);
     if (top >= bottom) continue;
     made.assign(static_cast<std::size_t>(color.height()), -1);
     for (int y = top; y < bottom; ++y) {
-      const int k = y - band.top;
-      const int sy = b == 0    ? g.y0 + k
-                     : b == 2  ? g.y3 - B + k
-                     : CH <= 0 ? g.y1
-                     : stretch ? g.y1 + static_cast<int>(static_cast<long long>(k) * CH / DH)
-                               : g.y1 + k % CH;
+      const int sy = p.source_row(b, y);
       std::uint32_t* const d = dst.row(y);
       int& earlier = made[static_cast<std::size_t>(sy)];
       for (int i = 0; i < 3; ++i) {
-        const Segment& sg = seg[i];
+        const RowPlan::Segment& sg = p.seg[i];
         const int n = sg.right - sg.left;
-        if (n <= 0 || band.kind[i] == kSkip) continue;
+        if (n <= 0 || band.kind[i] == RowPlan::kSkip) continue;
         if (earlier >= 0) {
           copy_pixels(d + sg.left, dst.row(earlier) + sg.left, n);
-        } else if (band.kind[i] == kFill) {
-          std::fill_n(d + sg.left, n, band.fill[i]);
+        } else if (band.kind[i] == RowPlan::kFill) {
+          std::fill_n(d + sg.left, n, color.pixel(band.fill_x[i], band.fill_y[i]) & kColorBits);
         } else if (i != 1) {
           copy_pixels(d + sg.left, color.row(sy) + sg.source, n);
         } else {
           const std::uint32_t* const srow = color.row(sy);
-          const int* const cols = middle.data();
-          if (runs) {
-            for (const ColumnRun& run : middle_runs)
+          if (p.use_runs) {
+            for (const ColumnRun& run : *p.runs)
               std::fill_n(d + sg.left + run.start, run.length, srow[run.column]);
-          } else if (!stretch) {
+          } else if (!p.stretch) {
             // Whole periods of the source centre, cut at both ends.
-            for (int c = 0, p = cols[0] - g.x1; c < n; p = 0) {
-              const int len = std::min(n - c, CW - p);
-              copy_pixels(d + sg.left + c, srow + g.x1 + p, len);
+            for (int c = 0, o = cols[0] - p.g.x1; c < n; o = 0) {
+              const int len = std::min(n - c, p.CW - o);
+              copy_pixels(d + sg.left + c, srow + p.g.x1 + o, len);
               c += len;
             }
           } else {
@@ -341,7 +364,6 @@ bool draw_plain_rows(platform::Bitmap& dst, const platform::Rect& vis,
       earlier = y;
     }
   }
-  return true;
 }
 
 // Straight onto the canvas: plain copies, or with a 1-bit mask the mask by OR, then the colour
@@ -698,6 +720,90 @@ struct AlphaOps {
   }
 };
 
+// Alpha pictures inside their bitmaps: each destination row's premultiplied source (the mask's
+// level and the colour, all three pieces) is made for the whole visible row and blended in one
+// pass. A stretched row that repeats the source row above reuses the row made for it, and the
+// rows of a tiled middle of at most kKeptRows source rows are kept for the rows that repeat them.
+constexpr int kKeptRows = 64;
+
+METRONOME_VECTOR_CLONES void draw_alpha_rows(platform::Bitmap& dst, const platform::Rect& vis,
+                                             const platform::Bitmap& color,
+                                             const platform::Bitmap& mask, const RowPlan& p) {
+  const int W = vis.width();
+  thread_local std::vector<std::uint32_t> rb_rows, ga_rows;
+  thread_local std::vector<int> slot_of;
+  const int* const cols = p.middle->data();
+  const auto make = [&](const RowPlan::Band& band, int sy, std::uint32_t* rb, std::uint32_t* ga) {
+    const std::uint32_t* const mr = mask.row(sy);
+    const std::uint32_t* const cr = color.row(sy);
+    for (int i = 0; i < 3; ++i) {
+      const RowPlan::Segment& sg = p.seg[i];
+      const int n = sg.right - sg.left, at = sg.left - vis.left;
+      if (n <= 0) continue;
+      if (band.kind[i] != RowPlan::kCopy) {
+        // Nothing drawn is level 0; a one-pixel piece is its pixel at its mask's level.
+        std::uint32_t r = 0, q = 256u << 16;
+        if (band.kind[i] == RowPlan::kFill)
+          premultiply_one(platform::get_pixel(mask, band.fill_x[i], band.fill_y[i]) & kColorBits,
+                          platform::get_pixel(color, band.fill_x[i], band.fill_y[i]) & kColorBits,
+                          r, q);
+        std::fill_n(rb + at, n, r);
+        std::fill_n(ga + at, n, q);
+      } else if (i != 1) {
+        premultiply(rb + at, ga + at, mr + sg.source, cr + sg.source, n);
+      } else if (p.use_runs) {
+        for (const ColumnRun& run : *p.runs) {
+          std::uint32_t r, q;
+          premultiply_one(mr[run.column], cr[run.column], r, q);
+          std::fill_n(rb + at + run.start, run.length, r);
+          std::fill_n(ga + at + run.start, run.length, q);
+        }
+      } else if (!p.stretch) {
+        for (int c = 0, o = cols[0] - p.g.x1; c < n; o = 0) {
+          const int len = std::min(n - c, p.CW - o);
+          premultiply(rb + at + c, ga + at + c, mr + p.g.x1 + o, cr + p.g.x1 + o, len);
+          c += len;
+        }
+      } else {
+        for (int c = 0; c < n; ++c)
+          premultiply_one(mr[cols[c]], cr[cols[c]], rb[at + c], ga[at + c]);
+      }
+    }
+  };
+  for (int b = 0; b < 3; ++b) {
+    const RowPlan::Band& band = p.bands[b];
+    const int top = std::max(band.top, vis.top), bottom = std::min(band.bottom, vis.bottom);
+    if (top >= bottom) continue;
+    const bool keep = b == 1 && !p.stretch && p.CH > 0 && p.CH <= kKeptRows && bottom - top > p.CH;
+    const int slots = keep ? p.CH : 1;
+    const std::size_t need = static_cast<std::size_t>(slots) * static_cast<std::size_t>(W);
+    if (rb_rows.size() < need) {
+      rb_rows.resize(need);
+      ga_rows.resize(need);
+    }
+    slot_of.assign(static_cast<std::size_t>(color.height()), -1);
+    int used = 0, last = -1;
+    for (int y = top; y < bottom; ++y) {
+      const int sy = p.source_row(b, y);
+      int slot = 0;
+      if (keep) {
+        int& k = slot_of[static_cast<std::size_t>(sy)];
+        if (k < 0) {
+          k = used++;
+          make(band, sy, rb_rows.data() + static_cast<std::size_t>(k) * W,
+               ga_rows.data() + static_cast<std::size_t>(k) * W);
+        }
+        slot = k;
+      } else if (sy != last) {
+        make(band, sy, rb_rows.data(), ga_rows.data());
+      }
+      last = sy;
+      const std::size_t at = static_cast<std::size_t>(slot) * static_cast<std::size_t>(W);
+      blend_premultiplied(dst.row(y) + vis.left, rb_rows.data() + at, ga_rows.data() + at, W);
+    }
+  }
+}
+
 METRONOME_VECTOR_CLONES void alpha_tile(const AlphaOps& ops, Area d, Area s) {
   ops.tile_rows(d, s);
 }
@@ -800,9 +906,10 @@ void Picture::draw(Canvas& canvas, Point origin, Size size) const {
     const platform::Rect dest{origin.x, origin.y, origin.x + size.width, origin.y + size.height};
     const platform::Rect vis = platform::intersect(platform::intersect(dest, surface.clip()),
                                                    bounds_of(*surface.bitmap()));
-    if (vis.empty() || draw_plain_rows(*surface.bitmap(), vis, *bmp.color, g, stretch_, bmp.scale,
-                                       Rect(origin, size)))
-      return;
+    if (vis.empty()) return;
+    if (inside_bitmap(g, *bmp.color))
+      return draw_plain_rows(*surface.bitmap(), vis, *bmp.color,
+                             plan_rows(vis, g, stretch_, bmp.scale, Rect(origin, size)));
   }
   if (!bmp.alpha_mask) {
     SurfaceOps ops{surface, *color.dc(), mask.dc()};
@@ -820,6 +927,9 @@ void Picture::draw(Canvas& canvas, Point origin, Size size) const {
   const platform::Rect vis =
       platform::intersect(platform::intersect(dest, surface.clip()), bounds_of(*canvas_bitmap));
   if (vis.empty()) return;
+  if (inside_bitmap(g, *bmp.color) && inside_bitmap(g, *bmp.mask))
+    return draw_alpha_rows(*canvas_bitmap, vis, *bmp.color, *bmp.mask,
+                           plan_rows(vis, g, stretch_, bmp.scale, Rect(origin, size)));
   AlphaOps ops{*canvas_bitmap, vis, *bmp.color, *bmp.mask};
   nine_part(g, stretch_, bmp.scale, Rect(origin, size), ops);
 }

@@ -374,6 +374,33 @@ TEST_F(StockTest, PointerThenEnterKeepsThePressUntilEnterUpFiresOnceAtTheCentre)
   EXPECT_FALSE(play->on_key_down(kKeyEnter + 1));  // only Enter
 }
 
+// A role that records the activations it is told of.
+struct RecordingRole : ControlButtonImpl {
+  using ControlButtonImpl::ControlButtonImpl;
+  void on_action(const ButtonEvent& e) override {
+    actions.push_back(std::to_string(e.flags) + " at " + std::to_string(e.point.x) + "," +
+                      std::to_string(e.point.y));
+  }
+  std::vector<std::string> actions;
+};
+
+TEST_F(StockTest, EnterFiresAtTheCentreAndAPointerReleaseWhereItWasReleased) {
+  Owner form(nullptr, kit.properties(), u"Main");
+  auto* play = find<ControlButton>(form, u"Play");
+  ASSERT_NE(play, nullptr);
+  auto role = std::make_unique<RecordingRole>(*play);
+  RecordingRole* seen = role.get();
+  play->impl = std::move(role);
+  play->on_key_down(kKeyEnter);
+  play->on_key_up(kKeyEnter);
+  play->on_pointer_down({12, 11}, 0);
+  play->on_pointer_up({13, 12}, 1);
+  play->set_held(true);
+  play->set_held(false);
+  // Play is at (10, 10), 20 x 10.
+  EXPECT_THAT(seen->actions, ElementsAre("0 at 20,15", "1 at 13,12", "0 at 20,15"));
+}
+
 TEST_F(StockTest, APointerReleaseFiresOnlyOverAnOpaquePartOfTheButton) {
   Owner form(nullptr, kit.properties(), u"Main");
   auto* play = find<ControlButton>(form, u"Play");
@@ -586,6 +613,31 @@ TEST_F(StockTest, APanelShowsItsTemplatesChildrenOverTheTemplatesBackground) {
   // Input goes to the children; the child's click reaches the form through the panel.
   holder->on_pointer_down({47, 7}, 0);
   holder->on_pointer_up({47, 7}, 0);
+  EXPECT_THAT(form.take(), ElementsAre("click Child 0"));
+}
+
+TEST_F(StockTest, APanelPassesFocusOnToItsChildrenAndTakesTheFocusForThem) {
+  Owner form(nullptr, kit.properties(), u"Main");
+  kit.activate(form);
+  auto* holder = find<ControlPanel>(form, u"Holder");
+  ASSERT_NE(holder, nullptr);
+  Container& inner = *holder->children;
+  Control* child = inner.find_control(u"Child");
+  form.set_focused_control(find<ControlButton>(form, u"Play"));
+  // A child asking for the focus makes the panel its container's focused control.
+  inner.on_focus_request();
+  EXPECT_EQ(form.focused, holder);
+  // Focused, the panel activates its children: the first one takes the focus.
+  EXPECT_TRUE(inner.active);
+  EXPECT_EQ(inner.focused, child);
+  EXPECT_TRUE(inner.is_focused(child));
+  form.set_focused_control(find<ControlButton>(form, u"Play"));
+  EXPECT_FALSE(inner.active);
+  EXPECT_EQ(inner.focused, child);  // kept for the next activation
+  // Keys go to the focused child: Enter presses and clicks it.
+  form.set_focused_control(holder);
+  EXPECT_TRUE(holder->on_key_down(kKeyEnter));
+  EXPECT_TRUE(holder->on_key_up(kKeyEnter));
   EXPECT_THAT(form.take(), ElementsAre("click Child 0"));
 }
 

@@ -152,6 +152,7 @@ TEST_F(PictureReferenceTest, DrawsTheSamePixelsAsThePixelByPixelLayout) {
        {7, 40},
        all},
       {"rows cut only", 12, 10, {0, 3, 9, 12, 0, 4, 5, 10, false, 1}, {3, 1}, {50, 6}, all},
+      {"no centre", 12, 10, {0, 4, 4, 12, 0, 3, 3, 10, false, 1}, {2, 2}, {40, 30}, all},
       {"one border only", 12, 10, {0, 1, 3, 12, 0, 2, 8, 10, false, 1}, {0, 0}, {4, 20}, all},
       {"no borders", 7, 5, {0, 0, 7, 7, 0, 0, 5, 5, false, 1}, {0, 0}, {64, 48}, all},
       {"long period", 40, 6, {0, 2, 38, 40, 0, 1, 5, 6, false, 1}, {-5, 0}, {64, 30}, all},
