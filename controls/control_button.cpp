@@ -18,9 +18,21 @@ void ControlButtonImpl::on_pointer_move(Point) {}
 void ControlButtonImpl::on_pointer_up(Point, int) {}
 void ControlButtonImpl::on_reserved() {}
 
+namespace {
+ButtonRoleChooser& role_chooser() {
+  static ButtonRoleChooser chooser = nullptr;
+  return chooser;
+}
+}  // namespace
+
+void set_button_role_chooser(ButtonRoleChooser chooser) {
+  role_chooser() = chooser;
+}
+
 std::unique_ptr<ControlButtonImpl> choose_button_role(ControlButtonBase& button) {
-  // The soft-key and menu roles come with the menu layer; until then every button is drawn by
-  // the skin.
+  // The soft-key and menu roles come with the menu layer; until it is installed every button is
+  // drawn by the skin.
+  if (role_chooser()) return role_chooser()(button);
   if (button.action == kActionButtonSysmenu) return nullptr;
   return std::make_unique<ControlButtonImpl>(button);
 }

@@ -109,6 +109,10 @@ class ControlButtonImpl {
 // The role object for `button`, by device and Action: the one place that picks it, called
 // wherever a button (re)creates its role. Null for BUTTON_SYSMENU, which has no role here.
 std::unique_ptr<ControlButtonImpl> choose_button_role(ControlButtonBase& button);
+// The menu layer's role choice by device and Action, which choose_button_role asks once it is
+// installed (null: the plain role again).
+using ButtonRoleChooser = std::unique_ptr<ControlButtonImpl> (*)(ControlButtonBase& button);
+void set_button_role_chooser(ButtonRoleChooser chooser);
 
 class ControlButtonBase : public Control {
  public:

@@ -6,6 +6,7 @@
 
 #include "foundation/os/application.h"
 #include "foundation/os/log.h"
+#include "menus/button_roles.h"
 #include "menus/menu_entry.h"
 #include "menus/menu_manager.h"
 #include "platform/ui/device.h"
@@ -34,6 +35,7 @@ bool menus_soft_keys_available() {
 }
 
 void install_menu_managers() {
+  install_button_roles();
   set_menu_manager_factory([]() -> std::unique_ptr<MenuManagerImpl> {
     if (menus_is_smartphone()) return std::make_unique<MenuManagerImplSmartphone>();
     return std::make_unique<MenuManagerImplPocket>(menus_soft_keys_available());

@@ -23,7 +23,8 @@ struct MenuEntry;
 bool menus_is_smartphone();
 bool menus_soft_keys_available();
 
-// Installs the factory that gives every new form window the device's menu manager.
+// Installs the factory that gives every new form window the device's menu manager, and the
+// buttons' role choice.
 void install_menu_managers();
 
 // Bar resource identifiers, taken by forms of each Pocket mode while they show a bar.

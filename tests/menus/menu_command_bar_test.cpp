@@ -122,6 +122,19 @@ TEST_P(CommandBarTest, ScreenshotOfTheCommandBarAndItsDropDown) {
                                      size + ".png\nkey press ESCAPE\nkey press ESCAPE\nquit\n"));
 }
 
+TEST_P(CommandBarTest, EachActionGetsItsRole) {
+  MenuForm form(nullptr, kit.properties(), u"Buttons");
+  EXPECT_THAT(menutest::roles(form),
+              ElementsAre("btnNothing: plain drawn focus", "btnCaption: CaptionPocket",
+                          "btnBorder: plain", "btnCorner: plain",
+                          "btnClose: ClosePocket drawn focus", "btnMinimize: plain drawn focus",
+                          "btnSysmenu: none", "btnOk: OKPocket", "btnCancel: plain drawn focus",
+                          "btnYes: OKPocket drawn focus", "btnKeep: plain drawn focus"));
+  kit.pump();
+  EXPECT_TRUE(shell::done_button_shown(form.window_handle()));
+  EXPECT_TRUE(bar_buttons(form).empty());  // no menu items: an empty bar
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, CommandBarTest,
                          ::testing::Values(platform::Size{240, 320}, platform::Size{480, 640}),
                          [](const ::testing::TestParamInfo<platform::Size>& p) {

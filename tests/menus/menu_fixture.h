@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "controls/control_button.h"
+#include "controls/stock_controls.h"
+#include "menus/button_roles.h"
 #include "menus/menu_entry.h"
 #include "menus/menu_main.h"
 #include "menus/menu_manager.h"
@@ -37,11 +40,82 @@ form Main
     point Size 50 50
 form Face
   point Size 176 150
+  integer StartPosition 4
   picture Background face 0 0 0 0 176 150 176 150 stretch
+  control btnTitle Auto.Button
+    string Action "CAPTION"
+    string Text "Metronome"
   control MenuMain ControlMenuMain
   control Pad Test.Recorder
     point Position 16 16
     point Size 60 40
+form Buttons
+  point Size 176 150
+  control MenuMain ControlMenuMain
+  control btnNothing Auto.Button
+    point Position 4 4
+    point Size 40 22
+    string Action "NOTHING"
+    string Text "Tempo"
+  control btnCaption Auto.Button
+    point Position 46 4
+    point Size 40 22
+    string Action "CAPTION"
+    string Text "Metronome"
+  control btnBorder Auto.Button
+    point Position 88 4
+    point Size 40 22
+    string Action "BORDER_LEFT"
+    string Text "Border"
+  control btnCorner Auto.Button
+    point Position 130 4
+    point Size 40 22
+    string Action "CORNER_TOP_RIGHT"
+    string Text "Corner"
+  control btnClose Auto.Button
+    point Position 4 30
+    point Size 40 22
+    string Action "BUTTON_CLOSE"
+    string Text "Close"
+  control btnMinimize Auto.Button
+    point Position 46 30
+    point Size 40 22
+    string Action "BUTTON_MINIMIZE"
+    string Text "Min"
+  control btnSysmenu Auto.Button
+    point Position 88 30
+    point Size 40 22
+    string Action "BUTTON_SYSMENU"
+    string Text "Sys"
+  control btnOk Auto.Button
+    point Position 130 30
+    point Size 40 22
+    string Action "BUTTON_OK"
+    string Text "Done"
+  control btnCancel Auto.Button
+    point Position 4 56
+    point Size 40 22
+    string Action "BUTTON_CANCEL"
+    string Text "Cancel"
+  control btnYes Auto.Button
+    point Position 46 56
+    point Size 40 22
+    string Action "BUTTON_YES"
+    string Text "Yes"
+  control btnKeep Auto.Button
+    point Position 88 56
+    point Size 40 22
+    string Action "BUTTON_NO_MENU"
+    string Text "Keep"
+  control chkAccent ControlCheckBox
+    point Position 4 110
+    point Size 80 22
+    string Text "Accent"
+  control chkKeep ControlCheckBox
+    point Position 90 110
+    point Size 80 22
+    string Action "BUTTON_NO_MENU"
+    string Text "Keep"
 form Child
   point Size 100 60
   control MenuMain ControlMenuMain
@@ -66,6 +140,10 @@ class MenuForm : public formtest::RecordingForm {
     items.clear();
     main_menu.reset();
   }
+  int on_click(zazaviz::Control* sender, int) override {
+    clicks.push_back(narrow(sender->name));
+    return 0;
+  }
   int on_fill_menu(zazaviz::MenuEntry& entry) override {
     filled.push_back(narrow(entry.name));
     auto it = fills.find(entry.name);
@@ -84,6 +162,7 @@ class MenuForm : public formtest::RecordingForm {
 
   std::map<std::u16string, std::vector<zazaviz::MenuEntry>> fills;
   std::vector<std::string> filled;
+  std::vector<std::string> clicks;
   std::vector<std::unique_ptr<zazaviz::MenuMainButton>> items;
   std::unique_ptr<zazaviz::ControlMenuMain> main_menu;
 };
@@ -117,18 +196,65 @@ inline std::vector<std::string> texts(const std::vector<platform::shell::MenuIte
   return out;
 }
 
+// The button's role: its class, "drawn" and "focus" when set.
+inline std::string role_of(zazaviz::Control* control) {
+  using namespace zazaviz;
+  auto* b = dynamic_cast<ControlButtonBase*>(control);
+  if (!b) return "no button";
+  ControlButtonImpl* r = b->impl.get();
+  if (!r) return "none";
+  std::string name = "plain";
+  if (dynamic_cast<ControlButtonCloseSmartphone*>(r)) {
+    name = "CloseSmartphone";
+  } else if (dynamic_cast<ControlCheckBoxImplMenuSmartphone*>(r)) {
+    name = "CheckBoxMenuSmartphone";
+  } else if (dynamic_cast<ControlButtonImplMenuSmartphone*>(r)) {
+    name = "MenuSmartphone";
+  } else if (dynamic_cast<ControlButtonImplMenu5PocketOK*>(r)) {
+    name = "Menu5PocketOK";
+  } else if (dynamic_cast<ControlButtonImplMenu5Pocket*>(r)) {
+    name = "Menu5Pocket";
+  } else if (dynamic_cast<ControlButtonImplOKPocket*>(r)) {
+    name = "OKPocket";
+  } else if (dynamic_cast<ControlButtonImplCaptionSmartphone*>(r)) {
+    name = "CaptionSmartphone";
+  } else if (dynamic_cast<ControlButtonImplCaptionPocket*>(r)) {
+    name = "CaptionPocket";
+  } else if (dynamic_cast<ControlButtonImplClosePocket*>(r)) {
+    name = "ClosePocket";
+  }
+  if (auto* item = dynamic_cast<MenuManager::Item*>(r))
+    name += " \"" + narrow(item->placement()) + "\"";
+  if (r->drawn) name += " drawn";
+  if (r->focusable) name += " focus";
+  return name;
+}
+
+// The roles of the "Buttons" form's buttons, in skin order.
+inline std::vector<std::string> roles(zazaviz::Form& form) {
+  std::vector<std::string> out;
+  for (const char16_t* n :
+       {u"btnNothing", u"btnCaption", u"btnBorder", u"btnCorner", u"btnClose", u"btnMinimize",
+        u"btnSysmenu", u"btnOk", u"btnCancel", u"btnYes", u"btnKeep"}) {
+    out.push_back(narrow(n) + ": " + role_of(form.find_control(n)));
+  }
+  return out;
+}
+
 class MenuKit : public form_kit::FormKit {
  public:
   explicit MenuKit(const form_kit::Options& options) : FormKit(options) {
     metronome_resources::install();
     zazaviz::install_menu_managers();
     zazaviz::reset_bar_id_pools();
+    zazaviz::register_stock_controls();
     write_face();
     load_skin(kSkin);
   }
   ~MenuKit() {
     platform::shell::set_menu_chooser(nullptr);
     zazaviz::set_menu_manager_factory(nullptr);
+    zazaviz::set_button_role_chooser(nullptr);
   }
   // A soft vertical gradient behind the "Face" form.
   void write_face() {

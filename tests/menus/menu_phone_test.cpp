@@ -184,6 +184,8 @@ TEST_F(PhoneBackTest, BackInAnEditFieldDeletesACharacterAndNeverLeaves) {
   const int before = shell::go_back_count();
   press_back(form);
   EXPECT_EQ(EditField::text, u"12");
+  kit.key(platform::key::kBackspace);  // the device's Back key while the field has the focus
+  EXPECT_EQ(EditField::text, u"1");
   EXPECT_TRUE(pad->take().empty());
   EXPECT_EQ(shell::go_back_count(), before);
   platform::destroy_window(edit);
@@ -200,6 +202,90 @@ TEST_F(PhoneMenuTest, ScreenshotsOfSoftKeysAndAnOpenMenu) {
                                    "key press SOFT2\nkey press DOWN\nkey press RIGHT\n"
                                    "screenshot phone_form_menu.png\nkey press BACK\n"
                                    "key press SOFT2\nquit\n"));
+}
+
+// ---- skin buttons on a phone
+
+TEST_F(PhoneMenuTest, EachActionGetsItsRole) {
+  MenuForm form(nullptr, kit.properties(), u"Buttons");
+  EXPECT_THAT(
+      menutest::roles(form),
+      ElementsAre("btnNothing: MenuSmartphone \"\"", "btnCaption: CaptionSmartphone",
+                  "btnBorder: plain", "btnCorner: plain", "btnClose: CloseSmartphone \"\"",
+                  "btnMinimize: plain", "btnSysmenu: none",
+                  "btnOk: MenuSmartphone \"#smartphone_ok#\"",
+                  "btnCancel: MenuSmartphone \"#smartphone_menu#\"",
+                  "btnYes: MenuSmartphone \"#smartphone_ok#\"", "btnKeep: plain drawn focus"));
+  // A button that may not take the focus stays on the form, drawn.
+  auto* nothing = dynamic_cast<ControlButton*>(form.find_control(u"btnNothing"));
+  nothing->set_focusable(false);
+  EXPECT_EQ(menutest::role_of(nothing), "plain drawn");
+  // So does one created in code.
+  ControlButton code(form, u"btnCode", kModeCode);
+  EXPECT_EQ(menutest::role_of(&code), "plain drawn");
+}
+
+TEST_F(PhoneMenuTest, ASkinButtonBecomesAMenuEntryAfterTheCodeItemsAndIsNotDrawn) {
+  MenuForm form(nullptr, kit.properties(), u"Buttons");
+  form.add(u"About", u"About", 5);
+  form.add(u"Exit", u"Exit", 6);
+  kit.pump();
+  EXPECT_EQ(keys(form).left, u"Action");  // btnOk and btnYes
+  std::vector<shell::MenuItem> shown;
+  shell::set_menu_chooser([&](const std::vector<shell::MenuItem>& items) {
+    shown = items;
+    return items[2].command;
+  });
+  kit.key(platform::key::kSoft2);
+  EXPECT_THAT(texts(shown), ElementsAre("About", "Exit", "Tempo", "Close", "Cancel"));
+  EXPECT_THAT(form.clicks, ElementsAre("btnNothing"));  // the button clicked itself
+  auto* nothing = form.find_control(u"btnNothing");
+  EXPECT_FALSE(nothing->contains_point(nothing->position));
+  EXPECT_FALSE(nothing->is_focusable());
+  // Hidden, it leaves the menu; its text and state follow.
+  nothing->set_visible(false);
+  MenuEntry right;
+  form.menu().right_soft_key(right);
+  EXPECT_THAT(texts(right), ElementsAre("About", "Exit", "Close", "Cancel"));
+  nothing->set_visible(true);
+  dynamic_cast<ControlButton*>(nothing)->set_text(u"Tap");
+  nothing->set_enabled(false);
+  MenuEntry again;
+  form.menu().right_soft_key(again);
+  // Back after Close (equal orders); Cancel is merged in after the plain items.
+  EXPECT_THAT(texts(again), ElementsAre("About", "Exit", "Close", "Tap", "Cancel"));
+  EXPECT_FALSE(again.children[3].enabled);
+}
+
+TEST_F(PhoneMenuTest, CaptionAndCloseRoles) {
+  MenuForm form(nullptr, kit.properties(), u"Buttons");
+  kit.pump();
+  EXPECT_EQ(platform::window_text(form.window_handle()), u"Metronome");
+  auto* caption = dynamic_cast<ControlButton*>(form.find_control(u"btnCaption"));
+  caption->set_text(u"Tempo 120");
+  EXPECT_EQ(platform::window_text(form.window_handle()), u"Tempo 120");
+  const std::string w = std::to_string(form.window_handle());
+  const std::string log = narrow(kit.log());
+  EXPECT_THAT(log, HasSubstr("Setting gext of hwnd=" + w + " to {Metronome}\n"));
+  EXPECT_THAT(log, HasSubstr("Setting gext of hwnd=" + w + " to {Tempo 120}\n"));
+  form.find_control(u"btnClose")->on_command(u"btnClose");
+  EXPECT_THAT(narrow(kit.log()),
+              HasSubstr("ControlButtonCloseSmartphone WM_CLOSE sent\nForm WM_CLOSE sent\n"));
+  EXPECT_FALSE(platform::is_visible(form.window_handle()));
+}
+
+TEST_F(PhoneMenuTest, ACheckBoxBecomesAMenuEntryWithItsState) {
+  MenuForm form(nullptr, kit.properties(), u"Buttons");
+  ControlCheckBox accent(form, u"chkAccent", kModeSkin);
+  ControlCheckBox keep(form, u"chkKeep", kModeSkin);
+  EXPECT_EQ(menutest::role_of(&accent), "CheckBoxMenuSmartphone \"\"");
+  EXPECT_EQ(menutest::role_of(&keep), "plain drawn focus");
+  accent.set_checked(true);
+  MenuEntry right;
+  form.menu().right_soft_key(right);
+  ASSERT_EQ(right.children.size(), 4u);  // Tempo, Close, Accent, Cancel
+  EXPECT_EQ(right.children[2].text, u"Accent");
+  EXPECT_TRUE(right.children[2].checked);
 }
 
 }  // namespace

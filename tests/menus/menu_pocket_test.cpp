@@ -283,6 +283,54 @@ TEST_F(PocketSoftKeyDeathTest, ASixthFormWithAMenuRunsOutOfBarIdentifiers) {
   EXPECT_EQ(bar_ids_left(true), 0);
 }
 
+// ---- skin buttons on a touch screen with soft keys
+
+TEST_F(PocketSoftKeyTest, EachActionGetsItsRole) {
+  MenuForm form(nullptr, kit.properties(), u"Buttons");
+  EXPECT_THAT(menutest::roles(form),
+              ElementsAre("btnNothing: plain drawn focus", "btnCaption: CaptionPocket",
+                          "btnBorder: plain", "btnCorner: plain",
+                          "btnClose: ClosePocket drawn focus", "btnMinimize: plain drawn focus",
+                          "btnSysmenu: none", "btnOk: Menu5PocketOK \"#smartphone_ok#\"",
+                          "btnCancel: Menu5Pocket \"#smartphone_menu#\" drawn focus",
+                          "btnYes: Menu5PocketOK \"#smartphone_ok#\" drawn focus",
+                          "btnKeep: plain drawn focus"));
+  ControlCheckBox accent(form, u"chkAccent", kModeSkin);
+  EXPECT_EQ(menutest::role_of(&accent), "plain drawn focus");
+}
+
+TEST_F(PocketSoftKeyTest, TheDoneButtonClicksTheOkButtonAndGoesWithIt) {
+  {
+    MenuForm form(nullptr, kit.properties(), u"Buttons");
+    kit.pump();
+    EXPECT_TRUE(shell::done_button_shown(form.window_handle()));
+    EXPECT_EQ(platform::window_text(form.window_handle()), u"Metronome");
+    kit.send(form, platform::msg::kCommand, shell::kCommandDone);
+    EXPECT_THAT(form.clicks, ElementsAre("btnYes"));  // the last done-button role attached
+    // btnOk and btnYes make the left key a menu; Cancel is the right key's command.
+    auto b = buttons(form);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(b[0].text, u"Action");
+    EXPECT_EQ(b[1].text, u"Cancel");
+    kit.send(form, platform::msg::kCommand, 101);
+    EXPECT_THAT(form.clicks, ElementsAre("btnYes", "btnCancel"));
+    form.find_control(u"btnClose")->on_command(u"btnClose");
+    EXPECT_THAT(menutest::narrow(kit.log()),
+                HasSubstr("ControlButtonImplClosePocket WM_CLOSE sent\nForm WM_CLOSE sent\n"));
+  }
+  MenuForm form(nullptr, kit.properties(), u"Main");
+  EXPECT_FALSE(shell::done_button_shown(form.window_handle()));
+  {
+    ControlButton ok(form, u"btnDone", kModeCode);
+    ok.action = kActionButtonOk;
+    ok.set_focusable(true);  // the role is chosen anew
+    EXPECT_TRUE(shell::done_button_shown(form.window_handle()));
+    kit.send(form, platform::msg::kCommand, shell::kCommandDone);
+    EXPECT_THAT(form.clicks, ElementsAre("btnDone"));
+  }
+  EXPECT_FALSE(shell::done_button_shown(form.window_handle()));
+}
+
 TEST_F(PocketSoftKeyTest, ScreenshotOfTheSoftKeysAndTheRightKeysMenu) {
   MenuForm form(nullptr, kit.properties(), u"Face");
   form.add(u"Stop", u"Stop", 0, kPlacementOk);
