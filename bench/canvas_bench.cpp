@@ -123,10 +123,10 @@ int main(int argc, char** argv) {
   bench::BestTimes times;
   bench::run_all(argc, argv, times);
   std::printf("ratios to a plain copy of a 240x320 32-bit bitmap:\n");
-  times.print_ratio("BM_NinePartStretched", "BM_CopyBaseline", "nine-part, stretched", 2);
-  times.print_ratio("BM_NinePartTiled", "BM_CopyBaseline", "nine-part, tiled", 2);
-  times.print_ratio("BM_AlphaStretched", "BM_CopyBaseline", "alpha-masked, stretched", 6);
-  times.print_ratio("BM_AlphaTiled", "BM_CopyBaseline", "alpha-masked, tiled", 6);
+  times.print_ratio("BM_NinePartStretched", "BM_CopyBaseline", "nine-part, stretched", 1.5);
+  times.print_ratio("BM_NinePartTiled", "BM_CopyBaseline", "nine-part, tiled", 1.5);
+  times.print_ratio("BM_AlphaStretched", "BM_CopyBaseline", "alpha-masked, stretched", 3);
+  times.print_ratio("BM_AlphaTiled", "BM_CopyBaseline", "alpha-masked, tiled", 3);
   times.print_ratio("BM_TextLine20", "BM_CopyBaseline", "20-character text line");
   return 0;
 }

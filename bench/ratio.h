@@ -41,7 +41,7 @@ class BestTimes : public benchmark::ConsoleReporter {
     if (t <= 0 || b <= 0) return 0;
     const double r = t / b;
     std::printf("%-44s %10.1f ns = %6.2f x %s", label.c_str(), t, r, baseline.c_str());
-    if (aim > 0) std::printf(" (aim: at most %.0f)%s", aim, r <= aim ? "" : "  ** over the aim **");
+    if (aim > 0) std::printf(" (aim: at most %g)%s", aim, r <= aim ? "" : "  ** over the aim **");
     std::printf("\n");
     return r;
   }

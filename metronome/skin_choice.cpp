@@ -85,4 +85,32 @@ std::vector<ChoiceItem> language_menu_items(const Properties& properties) {
       u"Language_", base_name(properties.language_path()));
 }
 
+namespace {
+
+void add_choice_menu(const Properties& properties, MenuEntry& entry, const std::u16string& name,
+                     const std::u16string& text, const std::vector<ChoiceItem>& items) {
+  if (items.empty()) return;
+  MenuEntry menu;
+  menu.name = name;
+  menu.text = properties.translate(text);
+  for (const ChoiceItem& item : items) {
+    MenuEntry child;
+    child.name = item.name;
+    child.text = item.text;
+    child.checked = item.checked;
+    menu.children.add(child);
+  }
+  entry.children.add(menu);
+}
+
+}  // namespace
+
+void add_skin_menu(const Properties& properties, MenuEntry& entry) {
+  add_choice_menu(properties, entry, u"MenuSkin", u"Skin", skin_menu_items(properties));
+}
+
+void add_language_menu(const Properties& properties, MenuEntry& entry) {
+  add_choice_menu(properties, entry, u"MenuLanguage", u"Language", language_menu_items(properties));
+}
+
 }  // namespace zazaviz

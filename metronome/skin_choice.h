@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialogs/skin_finder.h"
+#include "menus/menu_entry.h"
 #include "skin/properties.h"
 
 namespace zazaviz {
@@ -41,5 +42,11 @@ struct ChoiceItem {
 // The sub-menu's entries; empty when there is no choice (one file or none).
 std::vector<ChoiceItem> skin_menu_items(const Properties& properties);
 std::vector<ChoiceItem> language_menu_items(const Properties& properties);
+
+// Steps of the main form's menu filling: append to `entry` the sub-menu "MenuSkin" (text: the
+// translation of "Skin") or "MenuLanguage" (of "Language") with one child per item above, the
+// one in use checked. Nothing is appended when there is no choice.
+void add_skin_menu(const Properties& properties, MenuEntry& entry);
+void add_language_menu(const Properties& properties, MenuEntry& entry);
 
 }  // namespace zazaviz

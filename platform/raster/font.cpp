@@ -267,6 +267,11 @@ void RasterFont::draw_line(Bitmap& dst, const Rect& clip, int x, int y, std::u16
       for (int px = x0; px < x1; ++px) {
         const int a = cov[px - gx];
         if (a == 0) continue;
+        if (a == 255) {
+          // Full coverage: the mix below gives the text colour exactly.
+          d[px] = (d[px] & 0xFF000000u) | (color & 0x00FFFFFFu);
+          continue;
+        }
         const std::uint32_t p = d[px];
         const int r = static_cast<int>((p >> 16) & 0xFF);
         const int gr = static_cast<int>((p >> 8) & 0xFF);

@@ -60,6 +60,11 @@ std::string& opener() {
   static auto* s = new std::string("xdg-open");
   return *s;
 }
+// The addresses a headless host was asked to open (guarded by g_opener_mutex).
+std::vector<std::u16string>& opened_urls() {
+  static auto* v = new std::vector<std::u16string>();
+  return *v;
+}
 
 void apply_cursor() {
   if (Host* h = current_host()) {
@@ -511,6 +516,13 @@ bool open_url(const std::u16string& url) {
   std::string program;
   {
     std::lock_guard lock(g_opener_mutex);
+    Host* host = current_host();
+    if (!host || host->headless()) {
+      // Headless and scripted runs start no browser: the address is only reported.
+      opened_urls().push_back(url);
+      std::fprintf(stderr, "open url: %s\n", u8.c_str());
+      return true;
+    }
     program = opener();
   }
   char* argv[] = {program.data(), u8.data(), nullptr};
@@ -519,6 +531,11 @@ bool open_url(const std::u16string& url) {
   // Reaped in the background so no zombie stays; the opener's status does not matter.
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
   return true;
+}
+
+std::vector<std::u16string> opened_url_records() {
+  std::lock_guard lock(g_opener_mutex);
+  return opened_urls();
 }
 
 void set_url_opener(const std::string& program) {
@@ -649,6 +666,10 @@ void reset_shell() {
   set_menu_chooser(nullptr);
   s.soft_keys.clear();
   s.boxes.clear();
+  {
+    std::lock_guard lock(g_opener_mutex);
+    opened_urls().clear();
+  }
   s.box_mode = MessageBoxMode::kAuto;
   s.cursor = CursorKind::kArrow;
   s.wait_cursor = false;

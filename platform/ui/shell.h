@@ -199,8 +199,11 @@ void reset_idle_timer();
 int idle_timer_resets();
 
 // Opens a URL in the desktop's browser: xdg-open with the URL as its one argument, never a
-// shell. Refuses an empty URL and one starting with "-" (it would read as an option).
+// shell. Refuses an empty URL and one starting with "-" (it would read as an option). On a
+// headless host (or none) nothing is started: the URL is recorded and printed to standard error.
 bool open_url(const std::u16string& url);
+// The URLs recorded by open_url on a headless host, oldest first (reset_shell empties it).
+std::vector<std::u16string> opened_url_records();
 // Tests: the program run instead of xdg-open (empty: xdg-open again).
 void set_url_opener(const std::string& program);
 

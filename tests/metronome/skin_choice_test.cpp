@@ -1,5 +1,6 @@
 #include "metronome/skin_choice.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tests/support/skin_places.h"
@@ -101,6 +102,42 @@ TEST_F(SkinChoice, TheSkinMenuListsEverySkinWithTheCurrentOneChecked) {
   EXPECT_FALSE(items[0].checked);
   EXPECT_EQ(items[1].name, u"Skin_Blue");
   EXPECT_TRUE(items[1].checked);
+}
+
+TEST_F(SkinChoice, TheMenusAreSubMenusOfTheFilledEntryOnlyWhenThereIsAChoice) {
+  SkinPlaces::write_skin(skins() + "Amber.skin");
+  SkinPlaces::write_language(places.app() + "/English.lng", "Skin Look\n");
+  select_skin(properties, u"Amber");
+  select_language(properties, u"English");
+  MenuEntry entry;
+  entry.name = u"Menu";
+  add_skin_menu(properties, entry);
+  add_language_menu(properties, entry);
+  EXPECT_TRUE(entry.children.empty());  // one of each
+
+  SkinPlaces::write_skin(skins() + "Blue.skin");
+  SkinPlaces::write_language(places.app() + "/German.lng");
+  add_skin_menu(properties, entry);
+  add_language_menu(properties, entry);
+  ASSERT_EQ(entry.children.size(), 2u);
+  const MenuEntry& skin = entry.children[0];
+  EXPECT_EQ(skin.name, u"MenuSkin");
+  EXPECT_EQ(skin.text, u"Look");  // translated
+  ASSERT_EQ(skin.children.size(), 2u);
+  EXPECT_EQ(skin.children[0].name, u"Skin_Amber");
+  EXPECT_EQ(skin.children[0].text, u"Amber");
+  EXPECT_TRUE(skin.children[0].checked);
+  EXPECT_EQ(skin.children[1].name, u"Skin_Blue");
+  EXPECT_FALSE(skin.children[1].checked);
+  const MenuEntry& language = entry.children[1];
+  EXPECT_EQ(language.name, u"MenuLanguage");
+  EXPECT_EQ(language.text, u"Language");  // no translation: the key
+  ASSERT_EQ(language.children.size(), 2u);
+  std::vector<std::u16string> names;
+  for (const MenuEntry& child : language.children) names.push_back(child.name);
+  EXPECT_THAT(names, ::testing::UnorderedElementsAre(u"Language_English", u"Language_German"));
+  for (const MenuEntry& child : language.children)
+    EXPECT_EQ(child.checked, child.name == u"Language_English");
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ const Tool kTools[] = {
     {"canvas_bench", CANVAS_BENCH, "--benchmark_filter"},
     {"log_bench", LOG_BENCH, "--benchmark_filter"},
     {"beat_engine_bench", BEAT_ENGINE_BENCH, "--benchmark_filter"},
+    {"form_bench", FORM_BENCH, "--benchmark_filter"},
     {"player_cpu", PLAYER_CPU, "player_cpu [--seconds S]"},
 #endif
 };

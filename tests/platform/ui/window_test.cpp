@@ -586,6 +586,18 @@ TEST_F(WindowTest, HeadlessMessageBoxIsRecordedAndReturns) {
   EXPECT_TRUE(is_enabled(owner));
 }
 
+TEST_F(WindowTest, HeadlessUrlOpenerRecordsTheAddressAndStartsNothing) {
+  // A program that cannot start: only a run that skips it succeeds.
+  shell::set_url_opener("/nonexistent/opener");
+  EXPECT_TRUE(shell::open_url(u"https://example.org/a b"));
+  EXPECT_FALSE(shell::open_url(u""));
+  EXPECT_FALSE(shell::open_url(u"--help"));
+  EXPECT_EQ(shell::opened_url_records(), std::vector<std::u16string>{u"https://example.org/a b"});
+  shell::set_url_opener("");
+  shell::reset_shell();
+  EXPECT_TRUE(shell::opened_url_records().empty());
+}
+
 TEST_F(WindowTest, EnumerationByClassAndParent) {
   register_class(WindowClass{u"Other", {}});
   WindowHandle a = make(kR);

@@ -1,0 +1,40 @@
+// The About dialog on the shipped dialogs skin, logos, portal.txt and English texts, copied into
+// the test's program folder; its picture goes to SCREENSHOT_DIR/about_P240x320.png.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/raster/bitmap.h"
+#include "platform/ui/shell.h"
+#include "tests/dialogs/about_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(AboutShipped, ThePocketDialogShowsTheMediumLogoAndOpensTheShippedAddresses) {
+  form_kit::FormKit kit({.screen = {240, 320}});
+  zazaviz::register_stock_controls();
+  about_test::use_shipped_dialogs(kit, APP_DIR);
+  {
+    dialogs::FormAbout about(nullptr, kit.properties(), dialogs::kAboutForm, dialogs::kProductText);
+    kit.activate(about);
+    EXPECT_EQ(about.controls.portal, u"Orvek");
+    ASSERT_TRUE(about.controls.logo.visible);
+    EXPECT_EQ(about.controls.logo.picture.size().width, 160);  // the medium one fits
+    EXPECT_TRUE(about.controls.logo_button.visible);
+    const zazaviz::Control& site = about.controls.orvek_button;
+    kit.tap(about, {site.position.x + site.size.width / 2, site.position.y + site.size.height / 2});
+    EXPECT_EQ(platform::shell::opened_url_records(),
+              std::vector<std::u16string>{u"https://www.orvek.example/"});
+    fs::create_directories(SCREENSHOT_DIR);
+    EXPECT_TRUE(platform::write_png(kit.window_pixels(about),
+                                    std::string(SCREENSHOT_DIR) + "/about_P240x320.png"));
+  }
+  platform::shell::reset_shell();
+  zazaviz::clear_control_kinds();
+}
+
+}  // namespace
