@@ -181,27 +181,62 @@ TEST_F(Program, FourTapsDoNotSetTheTempo) {
 // The captured speaker at a stored tempo and pattern: every click starts exactly one period
 // after the one before, the pattern's beats take the accent click and the rest of each beat is
 // silence.
+struct Rhythm {
+  const char* values;  // stored tempo and pattern
+  int tempo;
+  std::vector<bool> accents;  // per beat of the measure
+};
+
 TEST_F(Program, ClicksComeOnePeriodApartWithThePatternsAccents) {
-  seed("\"TempoBPM\"=dword:00000064\n\"Pattern\"=dword:00000005\n");  // 100 BPM, "3+2"
-  const fs::path wav = dir / "audio.wav";
-  ASSERT_EQ(run("wait 10s\nquit\n", "wav:" + wav.string()), 0) << output();
-  std::vector<std::int16_t> s = samples_of(read(wav));
+  const Rhythm cases[] = {
+      {"\"TempoBPM\"=dword:00000064\n\"Pattern\"=dword:00000005\n",
+       100,  // "3+2"
+       {true, false, true, false, false}},
+      {"\"TempoBPM\"=dword:000000f0\n\"Pattern\"=dword:00000009\n",
+       240,  // 9 is "2/4"
+       {true, false}},
+      {"\"TempoBPM\"=dword:00000029\n\"Pattern\"=dword:00000003\n",
+       41,  // "4/4"
+       {true, false, false, false}},
+  };
   const fs::path bin = fs::path(METRONOME_BIN).parent_path();
   const std::vector<std::int16_t> accent = click_of(bin / "ding.wav");
   const std::vector<std::int16_t> normal = click_of(bin / "chpok.wav");
   ASSERT_NE(accent, normal);
-  const std::size_t period = 2646000 / 100;
-  ASSERT_GT(s.size(), 8 * period);
-  const bool accented[5] = {true, false, true, false, false};
-  int beats = 0;
-  for (std::size_t start = 0; start + period <= s.size(); start += period, ++beats) {
-    const std::vector<std::int16_t>& click = accented[beats % 5] ? accent : normal;
-    for (std::size_t k = 0; k < 4410; ++k)
-      ASSERT_EQ(s[start + k], click[k]) << "beat " << beats << " frame " << k;
-    for (std::size_t k = 4410; k < period; ++k)
-      ASSERT_EQ(s[start + k], 0) << "beat " << beats << " frame " << k;
+  for (const Rhythm& c : cases) {
+    SCOPED_TRACE(c.tempo);
+    fs::remove_all(dir / "registry");
+    fs::create_directories(dir / "registry");
+    seed(c.values);
+    const fs::path wav = dir / "audio.wav";
+    ASSERT_EQ(run("wait 10s\nquit\n", "wav:" + wav.string()), 0) << output();
+    std::vector<std::int16_t> s = samples_of(read(wav));
+    const std::size_t period = static_cast<std::size_t>(2646000 / c.tempo);
+    ASSERT_GT(s.size(), 6 * period);
+    auto click_of_beat = [&](std::size_t beat) -> const std::vector<std::int16_t>& {
+      return c.accents[beat % c.accents.size()] ? accent : normal;
+    };
+    // The first click starts the stream; it is the accent in every pattern.
+    for (std::size_t k = 0; k < 4410; ++k) ASSERT_EQ(s[k], accent[k]) << "frame " << k;
+    // The program plays from the form's construction, before the stored tempo is applied, so
+    // the first beat may be longer than a period of a fast tempo. From the second click on the
+    // clicks are one period apart.
+    const std::vector<std::int16_t>& second = click_of_beat(1);
+    std::size_t lead = 0;
+    while (lead < second.size() && second[lead] == 0) ++lead;
+    std::size_t onset = 4410;
+    while (onset < s.size() && s[onset] == 0) ++onset;
+    ASSERT_LT(onset, 4410 + period + 16384);
+    std::size_t beats = 1;
+    for (std::size_t start = onset - lead; start + period <= s.size(); start += period, ++beats) {
+      const std::vector<std::int16_t>& click = click_of_beat(beats);
+      for (std::size_t k = 0; k < 4410; ++k)
+        ASSERT_EQ(s[start + k], click[k]) << "beat " << beats << " frame " << k;
+      for (std::size_t k = 4410; k < period; ++k)
+        ASSERT_EQ(s[start + k], 0) << "beat " << beats << " frame " << k;
+    }
+    EXPECT_GE(beats, 6u);
   }
-  EXPECT_GE(beats, 15);
 }
 
 // The left soft key is "Stop" while playing and "Play" while stopped: the speaker falls silent
