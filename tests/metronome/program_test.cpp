@@ -242,40 +242,49 @@ TEST_F(Program, ClicksComeOnePeriodApartWithThePatternsAccents) {
 // The left soft key is "Stop" while playing and "Play" while stopped: the speaker falls silent
 // at once and resumes where the stream stopped.
 TEST_F(Program, TheLeftSoftKeyStopsAndResumes) {
-  const fs::path wav = dir / "audio.wav";
-  ASSERT_EQ(run("wait 2500ms\nkey press SOFT1\nwait 2s\nkey press SOFT1\nwait 2s\nquit\n",
-                "wav:" + wav.string()),
-            0)
-      << output();
-  std::vector<std::int16_t> s = samples_of(read(wav));
-  ASSERT_GE(s.size(), 6u * 44100);
-  auto loud = [&](std::size_t second_tenths) {
-    int peak = 0;
-    for (std::size_t k = second_tenths * 4410; k < second_tenths * 4410 + 2000; ++k)
-      peak = std::max(peak, std::abs(int{s[k]}));
-    return peak > 1000;
-  };
-  // 60 BPM: clicks at 0, 1 and 2 s; stopped from 2.5 to 4.5 s; the click due at 3 s of the
-  // stream sounds at 5 s.
-  EXPECT_TRUE(loud(0) && loud(10) && loud(20));
-  for (std::size_t k = 25 * 4410; k < 45 * 4410; ++k) ASSERT_EQ(s[k], 0) << k;
-  EXPECT_FALSE(loud(45));
-  EXPECT_TRUE(loud(50));
-  EXPECT_TRUE(loud(60) || s.size() < 61 * 4410);
+  for (const char* device : {"--device=pocket", "--device=smartphone --screen=176x220"}) {
+    SCOPED_TRACE(device);
+    const fs::path wav = dir / "audio.wav";
+    ASSERT_EQ(run("wait 2500ms\nkey press SOFT1\nwait 2s\nkey press SOFT1\nwait 2s\nquit\n",
+                  "wav:" + wav.string(), device),
+              0)
+        << output();
+    std::vector<std::int16_t> s = samples_of(read(wav));
+    ASSERT_GE(s.size(), 6u * 44100);
+    auto loud = [&](std::size_t second_tenths) {
+      int peak = 0;
+      for (std::size_t k = second_tenths * 4410; k < second_tenths * 4410 + 2000; ++k)
+        peak = std::max(peak, std::abs(int{s[k]}));
+      return peak > 1000;
+    };
+    // 60 BPM: clicks at 0, 1 and 2 s; stopped from 2.5 to 4.5 s; the click due at 3 s of the
+    // stream sounds at 5 s.
+    EXPECT_TRUE(loud(0) && loud(10) && loud(20));
+    for (std::size_t k = 25 * 4410; k < 45 * 4410; ++k) ASSERT_EQ(s[k], 0) << k;
+    EXPECT_FALSE(loud(45));
+    EXPECT_TRUE(loud(50));
+    EXPECT_TRUE(loud(60) || s.size() < 61 * 4410);
+  }
 }
 
 // "Exit" is the last item of the right soft key's menu: the program ends there, before the
 // rest of the script, and saves.
 TEST_F(Program, ExitFromTheMenuSaves) {
-  seed("\"TempoBPM\"=dword:000000c8\n");
-  const fs::path shot = dir / "never.png";
-  ASSERT_EQ(run("wait 1s\nkey press RIGHT\nkey press SOFT2\nkey press UP\nkey press RETURN\n"
-                "wait 100s\nscreenshot " +
-                shot.string() + "\nquit\n"),
-            0)
-      << output();
-  EXPECT_FALSE(fs::exists(shot));
-  EXPECT_EQ(value("TempoBPM"), "201");  // the right arrow moved "Presto" on
+  for (const char* device : {"--device=pocket", "--device=smartphone --screen=176x220"}) {
+    SCOPED_TRACE(device);
+    fs::remove_all(dir / "registry");
+    fs::create_directories(dir / "registry");
+    seed("\"TempoBPM\"=dword:000000c8\n");
+    const fs::path shot = dir / "never.png";
+    ASSERT_EQ(run("wait 1s\nkey press RIGHT\nkey press SOFT2\nkey press UP\nkey press RETURN\n"
+                  "wait 100s\nscreenshot " +
+                      shot.string() + "\nquit\n",
+                  "null", device),
+              0)
+        << output();
+    EXPECT_FALSE(fs::exists(shot));
+    EXPECT_EQ(value("TempoBPM"), "201");  // the right arrow moved "Presto" on
+  }
 }
 
 // "About", above "Exit", shows the dialog on the dialogs skin; the clicks go on meanwhile, and
