@@ -4,11 +4,16 @@
 #pragma GCC diagnostic ignored "-Wnull-dereference"
 #include <CLI/CLI.hpp>
 
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "platform/audio/waveout.h"
 #include "platform/core/clock.h"
@@ -41,6 +46,47 @@ bool parse_screen(const std::string& s, int& w, int& h) {
   return number(s.substr(0, x), w) && number(s.substr(x + 1), h) && w >= 96 && h >= 96 &&
          w <= 4096 && h <= 4096;
 }
+
+// SIGINT and SIGTERM ask the program to quit, as closing the host window does: the application's
+// modal loop ends and it shuts down in order. The signals are blocked in every thread (threads
+// started later inherit the mask) and taken by a thread of their own, so nothing runs in a
+// signal handler. A second signal while the first is being handled ends the process at once.
+class QuitSignals {
+ public:
+  QuitSignals() {
+    sigemptyset(&set_);
+    sigaddset(&set_, SIGINT);
+    sigaddset(&set_, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set_, &old_);
+    thread_ = std::thread([this] { watch(); });
+  }
+  ~QuitSignals() {
+    stopping_ = true;
+    pthread_kill(thread_.native_handle(), SIGTERM);
+    thread_.join();
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  QuitSignals(const QuitSignals&) = delete;
+  QuitSignals& operator=(const QuitSignals&) = delete;
+
+ private:
+  void watch() {
+    bool asked = false;
+    for (;;) {
+      int sig = 0;
+      if (sigwait(&set_, &sig) != 0) continue;
+      if (stopping_) return;
+      if (asked) std::_Exit(128 + sig);
+      asked = true;
+      push_input(InputEvent{InputEvent::Kind::kQuit, 0, {}, false});
+    }
+  }
+
+  sigset_t set_;
+  sigset_t old_;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
 
 // The rest of the command line as one text: arguments with spaces are quoted.
 std::u16string join(const std::vector<std::string>& args) {
@@ -148,6 +194,7 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
   }
   if (!o.registry.empty()) set_registry_dir(o.registry);
 
+  QuitSignals quit_signals;
   std::unique_ptr<Host> host;
   ScriptHost* script_host = nullptr;
   if (!o.script.empty()) {

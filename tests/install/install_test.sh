@@ -40,11 +40,18 @@ fi
 # The installed program, started through its link from an unrelated folder, with a relative
 # script path.
 mkdir -p "$work/elsewhere" "$work/registry"
+# A single-instance folder of its own: another copy running meanwhile would take this one over.
+export METRONOME_RUNTIME_DIR=$work/runtime
+mkdir -p "$METRONOME_RUNTIME_DIR"
 cd "$work/elsewhere"
 printf 'wait 1s\nscreenshot shot.png\nwait 500ms\nquit\n' >run.txt
 "$stage/usr/bin/metronome" --registry="$work/registry" --audio=null --script=run.txt \
   >"$work/run.log" 2>&1 || { cat "$work/run.log" >&2; fail "installed program failed"; }
 [ -s shot.png ] || fail "no screenshot from the installed program"
+# It found its skins and languages in its own folder and saved its settings at the end.
+reg=$work/registry/HKEY_CURRENT_USER.reg
+grep -q '"Skin"="Daylight"' "$reg" && grep -q '"Language"="English"' "$reg" &&
+  grep -q '"TempoBPM"=dword:0000003c' "$reg" || fail "installed program saved no settings: $(cat "$reg")"
 
 # The .deb of the same tree, with its library dependencies.
 if command -v dpkg-shlibdeps >/dev/null; then

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Under Xvfb: the SDL2 host opens its window, a synthetic click and key reach the demo window, a
-# screenshot of the X display shows the emulated screen, and the menu's Exit ends the program;
-# a zoom too large for the desktop is cut down to what fits.
+# Under Xvfb: the SDL2 host opens its window, a synthetic click and key reach the metronome, a
+# screenshot of the X display shows the emulated screen, and the menu's Exit ends the program and
+# saves what the click and the key changed; a zoom too large for the desktop is cut down to what
+# fits, and closing the window ends that run with status 0.
 # Usage: sdl_host_xvfb_test.sh path/to/metronome
 set -euo pipefail
 exe=$1
@@ -21,6 +22,10 @@ cleanup() {
   rm -rf "$out"
 }
 trap cleanup EXIT
+# A single-instance folder of its own: another copy running meanwhile (a test, a user's) would
+# take this one's command line and end it at once.
+export METRONOME_RUNTIME_DIR=$out/runtime
+mkdir -p "$METRONOME_RUNTIME_DIR"
 fail() {
   echo "FAIL: $*"
   echo "--- program output"; cat "$out/stdout" "$out/stderr" || true
@@ -36,16 +41,13 @@ wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Metronome$' | head
 sleep 1  # the first frame
 xdotool windowfocus --sync "$wid" || true
 
-# A click at window pixel (100, 200) is the emulated screen's (50, 100): (50, 74) in the demo
-# window, which starts below the 26-pixel top bar. Then the action key.
-xdotool mousemove --window "$wid" 100 200 click 1
-xdotool key Return
-for _ in $(seq 100); do
-  grep -q '^tap 50 74$' "$out/stdout" && grep -q '^key RETURN$' "$out/stdout" && break
-  sleep 0.1
-done
-grep -q '^tap 50 74$' "$out/stdout" || fail "the click did not reach the demo window"
-grep -q '^key RETURN$' "$out/stdout" || fail "the key did not reach the demo window"
+# A click at window pixel (444, 202) is the emulated screen's (222, 101): the tempo's right
+# arrow, on the arrow itself (its picture is transparent around it), which also gives the tempo
+# selector the focus: 60 to 61. Then the right arrow key on that selector: 62. Both show in the
+# saved tempo.
+xdotool mousemove --window "$wid" 444 202 click 1
+sleep 0.3
+xdotool key Right
 sleep 0.5  # the repaint after the input
 
 eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y, WIDTH, HEIGHT
@@ -58,7 +60,7 @@ else
   fail "neither xwd nor import is installed"
 fi
 
-# Emulated-screen pixels, doubled by the zoom: the top bar, the demo's background, the bottom bar.
+# Emulated-screen pixels, doubled by the zoom: the top bar, the tap pad (light), the bottom bar.
 python3 - "$out/screen.xwd" "$X" "$Y" <<'PY' || fail "the screenshot does not show the emulated screen"
 import struct, sys
 data = open(sys.argv[1], "rb").read()
@@ -71,8 +73,11 @@ pixels = header_size + ncolors * 12
 def pixel(x, y):
     off = pixels + (y0 + 2 * y) * bytes_per_line + (x0 + 2 * x) * size
     return int.from_bytes(data[off:off + size], "little" if byte_order == 0 else "big") & 0xFFFFFF
-checks = {(2, 2): 0x1F3A5F, (200, 200): 0xF4F1E6, (5, 316): 0x2B2B2B}
+checks = {(2, 2): 0x1F3A5F, (5, 316): 0x2B2B2B}
 bad = {k: hex(pixel(*k)) for k, v in checks.items() if pixel(*k) != v}
+pad = pixel(120, 250)
+if min(pad >> 16, (pad >> 8) & 255, pad & 255) < 0xE0:
+    bad[(120, 250)] = hex(pad)
 if bad:
     print("unexpected pixels:", bad)
     sys.exit(1)
@@ -93,9 +98,12 @@ status=0
 wait "$pid" || status=$?
 pid=
 [ "$status" = 0 ] || fail "exit status $status"
+grep -q '"TempoBPM"=dword:0000003e' "$out/registry/HKEY_CURRENT_USER.reg" ||
+  fail "the click and the key did not set 62: $(grep TempoBPM "$out/registry/HKEY_CURRENT_USER.reg")"
 
 # A zoom larger than the desktop is cut down to the largest that fits (800 - 128 = 672 pixels
 # high: zoom 2), and said so; the window starts on the screen.
+rm -rf "$out/registry"
 SDL_VIDEODRIVER=x11 "$exe" --zoom=3 --audio=null --registry="$out/registry" \
   >"$out/stdout" 2>"$out/stderr" &
 pid=$!
@@ -106,7 +114,46 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] || fail "--zoom=3 window starts at ($X, $Y), off the screen"
 grep -q -- '--zoom=3 does not fit the 800x800 desktop; using --zoom=2' "$out/stderr" ||
   fail "the cut-down zoom was not reported"
-kill "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
+# Closing the host window (the window manager's close request) asks the program to quit: it
+# saves and ends with 0.
+python3 - "$wid" <<'PY' || fail "could not send the close request"
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit(1)
+e = Event()
+e.xclient.type = 33  # ClientMessage
+e.xclient.window = int(sys.argv[1])
+e.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+e.xclient.format = 32
+e.xclient.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(d, int(sys.argv[1]), 0, 0, ctypes.byref(e))
+x.XFlush(d)
+x.XCloseDisplay(d)
+PY
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end when its window was closed"
+status=0
+wait "$pid" || status=$?
 pid=
+[ "$status" = 0 ] || fail "exit status $status after closing the window"
+grep -q '"TempoBPM"=dword:0000003c' "$out/registry/HKEY_CURRENT_USER.reg" ||
+  fail "closing the window saved no settings"
 echo "ok"

@@ -1,0 +1,422 @@
+// The metronome program end to end: the real executable on the shipped skins and languages,
+// driven by automation scripts on virtual time, each run with a registry of its own. What it
+// stores at exit, what it plays (the captured speaker), and how it ends.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// 16-bit mono samples of a WAV file with a 44-byte header.
+std::vector<std::int16_t> samples_of(const std::string& wav) {
+  if (wav.size() < 44) return {};
+  std::vector<std::int16_t> out((wav.size() - 44) / 2);
+  std::memcpy(out.data(), wav.data() + 44, out.size() * 2);
+  return out;
+}
+
+// The first 4410 frames of a click file, padded with zeros, as the program loads it.
+std::vector<std::int16_t> click_of(const fs::path& wav) {
+  std::string bytes = read(wav);
+  std::vector<std::int16_t> out(4410, 0);
+  // The data chunk: find "data" and take what follows its size.
+  std::size_t at = bytes.find("data");
+  if (at == std::string::npos) return out;
+  at += 8;
+  std::size_t n = std::min<std::size_t>(4410, (bytes.size() - at) / 2);
+  std::memcpy(out.data(), bytes.data() + at, n * 2);
+  return out;
+}
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "registry");
+    fs::create_directories(dir / "runtime");
+    ::setenv("METRONOME_RUNTIME_DIR", (dir / "runtime").c_str(), 1);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Values of the "Metronome" key before the run, in the registry file's syntax.
+  void seed(const std::string& values) {
+    std::ofstream(dir / "registry" / "HKEY_CURRENT_USER.reg")
+        << "Windows Registry Editor Version "
+           "5.00\n\n[HKEY_CURRENT_USER\\Software\\Orvek\\Metronome]\n"
+        << values;
+  }
+
+  std::string command(const std::string& script, const std::string& audio,
+                      const std::string& registry, const std::string& extra = {}) {
+    std::ofstream(dir / "script.txt") << script;
+    return std::string(METRONOME_BIN) + " --registry=" + registry + " --audio=" + audio +
+           " --script=" + (dir / "script.txt").string() + " " + extra + " >>" +
+           (dir / "out.txt").string() + " 2>&1";
+  }
+  // The exit status of a scripted run.
+  int run(const std::string& script, const std::string& audio = "null",
+          const std::string& extra = {}) {
+    int status = std::system(command(script, audio, (dir / "registry").string(), extra).c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string registry() const { return read(dir / "registry" / "HKEY_CURRENT_USER.reg"); }
+  // A value of the "Metronome" key after the run: a dword as its decimal number (signed), a
+  // string as itself.
+  std::optional<std::string> value(const std::string& name) const {
+    std::string text = registry();
+    std::size_t key = text.find("[HKEY_CURRENT_USER\\Software\\Orvek\\Metronome]");
+    if (key == std::string::npos) return std::nullopt;
+    std::size_t end = text.find("\n[", key + 1);
+    std::string section = text.substr(key, end == std::string::npos ? end : end - key);
+    std::smatch m;
+    if (std::regex_search(section, m, std::regex("\"" + name + "\"=dword:([0-9a-f]{8})")))
+      return std::to_string(static_cast<std::int32_t>(std::stoul(m[1], nullptr, 16)));
+    if (std::regex_search(section, m, std::regex("\"" + name + "\"=\"([^\"]*)\"")))
+      return m[1].str();
+    return std::nullopt;
+  }
+  std::string output() const { return read(dir / "out.txt"); }
+
+  fs::path dir = fs::temp_directory_path() / ("program_test_" + std::to_string(::getpid()));
+};
+
+TEST_F(Program, EmptyRegistrySavesTheDefaultsAndTheFirstSkinAndLanguage) {
+  ASSERT_EQ(run("wait 1s\nquit\n"), 0) << output();
+  EXPECT_EQ(value("TempoBPM"), "60");
+  EXPECT_EQ(value("Pattern"), "0");
+  EXPECT_EQ(value("Volume"), "1.000000");
+  // The finder lists the shipped skins by name, the languages come sorted by file name.
+  EXPECT_EQ(value("Skin"), "Daylight");
+  EXPECT_EQ(value("Language"), "English");
+  EXPECT_NE(registry().find("\"Log\"=dword:00000001"), std::string::npos);
+}
+
+TEST_F(Program, TheEndOfTheScriptAlsoSaves) {
+  ASSERT_EQ(run("wait 1s\n"), 0) << output();
+  EXPECT_EQ(value("TempoBPM"), "60");
+}
+
+struct Stored {
+  const char* values;  // registry lines of the "Metronome" key
+  const char* name;
+  const char* expected;
+};
+
+TEST_F(Program, StoredValuesComeBackLimited) {
+  const Stored cases[] = {
+      {"\"TempoBPM\"=dword:000001f4\n", "TempoBPM", "240"},
+      {"\"TempoBPM\"=dword:00000000\n", "TempoBPM", "30"},
+      {"\"TempoBPM\"=dword:00000078\n", "TempoBPM", "120"},
+      {"\"Pattern\"=dword:00000009\n", "Pattern", "1"},
+      {"\"Pattern\"=dword:ffffffff\n", "Pattern", "7"},
+      {"\"Volume\"=\"0.5\"\n", "Volume", "0.500000"},
+      {"\"Volume\"=\"1.7\"\n", "Volume", "1.000000"},
+      {"\"Volume\"=\"abc\"\n", "Volume", "0.000000"},
+      {"\"Volume\"=\"  \"\n", "Volume", "1.000000"},
+      {"\"Volume\"=\"1e999\"\n", "Volume", "1.000000"},
+      {"\"Skin\"=\"Stage\"\n", "Skin", "Stage"},
+      {"\"Skin\"=\"stage\"\n", "Skin", "Daylight"},  // names match exactly
+      {"\"Skin\"=\"Deleted\"\n", "Skin", "Daylight"},
+      {"\"Language\"=\"German\"\n", "Language", "German"},
+  };
+  for (const Stored& c : cases) {
+    SCOPED_TRACE(c.values);
+    fs::remove_all(dir / "registry");
+    fs::create_directories(dir / "registry");
+    seed(c.values);
+    ASSERT_EQ(run("wait 500ms\nquit\n"), 0) << output();
+    EXPECT_EQ(value(c.name), c.expected);
+  }
+}
+
+TEST_F(Program, FiveTapsHalfASecondApartSetTheTempo) {
+  const char* cases[][2] = {{"RETURN", "--device=pocket"},
+                            {"5", "--device=pocket"},
+                            {"5", "--device=smartphone --screen=176x220"},
+                            {"RETURN", "--device=smartphone --screen=240x320"}};
+  for (const auto& [key, device] : cases) {
+    SCOPED_TRACE(std::string(key) + " " + device);
+    fs::remove_all(dir / "registry");
+    fs::create_directories(dir / "registry");
+    // More than 3 s after the start, so the first tap starts a series.
+    std::string script = "wait 4s\n";
+    for (int i = 0; i < 5; ++i) script += std::string("key press ") + key + "\nwait 500ms\n";
+    ASSERT_EQ(run(script + "quit\n", "null", device), 0) << output();
+    EXPECT_EQ(value("TempoBPM"), "120");
+  }
+}
+
+TEST_F(Program, FourTapsDoNotSetTheTempo) {
+  std::string script = "wait 4s\n";
+  for (int i = 0; i < 4; ++i) script += "key press 1\nwait 500ms\n";
+  ASSERT_EQ(run(script + "quit\n"), 0) << output();
+  EXPECT_EQ(value("TempoBPM"), "60");
+}
+
+// The captured speaker at a stored tempo and pattern: every click starts exactly one period
+// after the one before, the pattern's beats take the accent click and the rest of each beat is
+// silence.
+struct Rhythm {
+  const char* values;  // stored tempo and pattern
+  int tempo;
+  std::vector<bool> accents;  // per beat of the measure
+};
+
+TEST_F(Program, ClicksComeOnePeriodApartWithThePatternsAccents) {
+  const Rhythm cases[] = {
+      {"\"TempoBPM\"=dword:00000064\n\"Pattern\"=dword:00000005\n",
+       100,  // "3+2"
+       {true, false, true, false, false}},
+      {"\"TempoBPM\"=dword:000000f0\n\"Pattern\"=dword:00000009\n",
+       240,  // 9 is "2/4"
+       {true, false}},
+      {"\"TempoBPM\"=dword:00000029\n\"Pattern\"=dword:00000003\n",
+       41,  // "4/4"
+       {true, false, false, false}},
+  };
+  const fs::path bin = fs::path(METRONOME_BIN).parent_path();
+  const std::vector<std::int16_t> accent = click_of(bin / "ding.wav");
+  const std::vector<std::int16_t> normal = click_of(bin / "chpok.wav");
+  ASSERT_NE(accent, normal);
+  for (const Rhythm& c : cases) {
+    SCOPED_TRACE(c.tempo);
+    fs::remove_all(dir / "registry");
+    fs::create_directories(dir / "registry");
+    seed(c.values);
+    const fs::path wav = dir / "audio.wav";
+    ASSERT_EQ(run("wait 10s\nquit\n", "wav:" + wav.string()), 0) << output();
+    std::vector<std::int16_t> s = samples_of(read(wav));
+    const std::size_t period = static_cast<std::size_t>(2646000 / c.tempo);
+    ASSERT_GT(s.size(), 6 * period);
+    auto click_of_beat = [&](std::size_t beat) -> const std::vector<std::int16_t>& {
+      return c.accents[beat % c.accents.size()] ? accent : normal;
+    };
+    // The first click starts the stream; it is the accent in every pattern.
+    for (std::size_t k = 0; k < 4410; ++k) ASSERT_EQ(s[k], accent[k]) << "frame " << k;
+    // The program plays from the form's construction, before the stored tempo is applied, so
+    // the first beat may be longer than a period of a fast tempo. From the second click on the
+    // clicks are one period apart.
+    const std::vector<std::int16_t>& second = click_of_beat(1);
+    std::size_t lead = 0;
+    while (lead < second.size() && second[lead] == 0) ++lead;
+    std::size_t onset = 4410;
+    while (onset < s.size() && s[onset] == 0) ++onset;
+    ASSERT_LT(onset, 4410 + period + 16384);
+    std::size_t beats = 1;
+    for (std::size_t start = onset - lead; start + period <= s.size(); start += period, ++beats) {
+      const std::vector<std::int16_t>& click = click_of_beat(beats);
+      for (std::size_t k = 0; k < 4410; ++k)
+        ASSERT_EQ(s[start + k], click[k]) << "beat " << beats << " frame " << k;
+      for (std::size_t k = 4410; k < period; ++k)
+        ASSERT_EQ(s[start + k], 0) << "beat " << beats << " frame " << k;
+    }
+    EXPECT_GE(beats, 6u);
+  }
+}
+
+// The left soft key is "Stop" while playing and "Play" while stopped: the speaker falls silent
+// at once and resumes where the stream stopped.
+TEST_F(Program, TheLeftSoftKeyStopsAndResumes) {
+  for (const char* device : {"--device=pocket", "--device=smartphone --screen=176x220"}) {
+    SCOPED_TRACE(device);
+    const fs::path wav = dir / "audio.wav";
+    ASSERT_EQ(run("wait 2500ms\nkey press SOFT1\nwait 2s\nkey press SOFT1\nwait 2s\nquit\n",
+                  "wav:" + wav.string(), device),
+              0)
+        << output();
+    std::vector<std::int16_t> s = samples_of(read(wav));
+    ASSERT_GE(s.size(), 6u * 44100);
+    auto loud = [&](std::size_t second_tenths) {
+      int peak = 0;
+      for (std::size_t k = second_tenths * 4410; k < second_tenths * 4410 + 2000; ++k)
+        peak = std::max(peak, std::abs(int{s[k]}));
+      return peak > 1000;
+    };
+    // 60 BPM: clicks at 0, 1 and 2 s; stopped from 2.5 to 4.5 s; the click due at 3 s of the
+    // stream sounds at 5 s.
+    EXPECT_TRUE(loud(0) && loud(10) && loud(20));
+    for (std::size_t k = 25 * 4410; k < 45 * 4410; ++k) ASSERT_EQ(s[k], 0) << k;
+    EXPECT_FALSE(loud(45));
+    EXPECT_TRUE(loud(50));
+    EXPECT_TRUE(loud(60) || s.size() < 61 * 4410);
+  }
+}
+
+// "Exit" is the last item of the right soft key's menu: the program ends there, before the
+// rest of the script, and saves.
+TEST_F(Program, ExitFromTheMenuSaves) {
+  for (const char* device : {"--device=pocket", "--device=smartphone --screen=176x220"}) {
+    SCOPED_TRACE(device);
+    fs::remove_all(dir / "registry");
+    fs::create_directories(dir / "registry");
+    seed("\"TempoBPM\"=dword:000000c8\n");
+    const fs::path shot = dir / "never.png";
+    ASSERT_EQ(run("wait 1s\nkey press RIGHT\nkey press SOFT2\nkey press UP\nkey press RETURN\n"
+                  "wait 100s\nscreenshot " +
+                      shot.string() + "\nquit\n",
+                  "null", device),
+              0)
+        << output();
+    EXPECT_FALSE(fs::exists(shot));
+    EXPECT_EQ(value("TempoBPM"), "201");  // the right arrow moved "Presto" on
+  }
+}
+
+// "About", above "Exit", shows the dialog on the dialogs skin; the clicks go on meanwhile, and
+// its OK button brings the main form back.
+TEST_F(Program, TheAboutDialogLeavesTheMetronomePlaying) {
+  const fs::path wav = dir / "audio.wav";
+  ASSERT_EQ(run("wait 1s\nkey press SOFT2\nkey press UP\nkey press UP\nkey press RETURN\n"
+                "wait 3s\ntap 120 257\nwait 1s\nkey press SOFT1\nwait 1s\nquit\n",
+                "wav:" + wav.string()),
+            0)
+      << output();
+  std::vector<std::int16_t> s = samples_of(read(wav));
+  ASSERT_GE(s.size(), 6u * 44100);
+  for (int second = 0; second < 5; ++second) EXPECT_NE(s[second * 44100 + 100], 0) << second;
+  // The soft key worked on the main form again: stopped for the last second.
+  for (std::size_t k = 5 * 44100 + 4410; k < s.size(); ++k) ASSERT_EQ(s[k], 0) << k;
+}
+
+// A rotation reloads the skin for the new screen; the metronome plays on unchanged.
+TEST_F(Program, ARotationKeepsTempoPatternVolumeAndPlaying) {
+  seed("\"TempoBPM\"=dword:00000096\n\"Pattern\"=dword:00000003\n\"Volume\"=\"0.75\"\n");
+  const fs::path wav = dir / "audio.wav";
+  ASSERT_EQ(run("wait 1s\nrotate\nwait 2s\nquit\n", "wav:" + wav.string()), 0) << output();
+  EXPECT_EQ(value("TempoBPM"), "150");
+  EXPECT_EQ(value("Pattern"), "3");
+  EXPECT_EQ(value("Volume"), "0.750000");
+  std::vector<std::int16_t> s = samples_of(read(wav));
+  ASSERT_GE(s.size(), 3u * 44100);
+  // Clicks every 17640 frames all through, before and after the rotation.
+  int loud = 0;
+  for (std::size_t start = 0; start + 17640 <= s.size(); start += 17640)
+    loud += s[start + 100] != 0;
+  EXPECT_EQ(loud, static_cast<int>(s.size() / 17640));
+}
+
+// A copy started while one runs hands over its command line and ends with 0, without reading
+// or writing the "Metronome" key; the running copy then quits on SIGTERM and saves.
+TEST_F(Program, ASecondCopyHandsOverAndTheFirstQuitsOnASignal) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    fs::remove_all(dir / "registry");
+    fs::remove_all(dir / "registry2");
+    fs::create_directories(dir / "registry");
+    seed("\"TempoBPM\"=dword:0000005a\n");
+    pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+      std::string reg = "--registry=" + (dir / "registry").string();
+      std::freopen((dir / "first.txt").c_str(), "w", stdout);
+      std::freopen((dir / "first.txt").c_str(), "a", stderr);
+      ::execl(METRONOME_BIN, METRONOME_BIN, "--headless", "--audio=null", reg.c_str(),
+              static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+    // The first copy listens once its main window exists.
+    const fs::path socket = dir / "runtime" / "zazaviz" / "ZazavizClass_Zumbrakel.sock";
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(socket) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(socket)) << read(dir / "first.txt");
+
+    fs::create_directories(dir / "registry2");
+    int second = std::system(
+        command("wait 1s\nquit\n", "null", (dir / "registry2").string(), "hello").c_str());
+    EXPECT_TRUE(WIFEXITED(second) && WEXITSTATUS(second) == 0) << output();
+    std::string second_registry = read(dir / "registry2" / "HKEY_CURRENT_USER.reg");
+    EXPECT_NE(second_registry.find("\"Log\"=dword:00000001"), std::string::npos);
+    EXPECT_EQ(second_registry.find("Metronome"), std::string::npos) << second_registry;
+
+    ASSERT_EQ(::kill(first, sig), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read(dir / "first.txt");
+    EXPECT_EQ(value("TempoBPM"), "90");
+    EXPECT_EQ(value("Volume"), "1.000000");
+  }
+}
+
+// Pictures of the program on the standard screens with both shipped skins, for people to look
+// at: build/screenshots/program/SKIN_DEVICE_WxH.png, playing and with the menu open.
+TEST_F(Program, ScreenshotsOfTheStandardScreens) {
+  const fs::path out = fs::path(SCREENSHOT_DIR) / "program";
+  fs::create_directories(out);
+  const char* screens[][2] = {{"pocket", "240x320"},
+                              {"pocket", "480x640"},
+                              {"pocket", "320x240"},
+                              {"smartphone", "176x220"},
+                              {"smartphone", "240x320"}};
+  for (const char* skin : {"Daylight", "Stage"}) {
+    for (const auto& [device, size] : screens) {
+      const std::string name = std::string(skin) + "_" + device + "_" + size;
+      SCOPED_TRACE(name);
+      fs::remove_all(dir / "registry");
+      fs::create_directories(dir / "registry");
+      seed(std::string("\"Skin\"=\"") + skin +
+           "\"\n\"TempoBPM\"=dword:00000078\n\"Pattern\"=dword:00000003\n");
+      const fs::path shot = out / (name + ".png"), menu = out / (name + "_menu.png");
+      fs::remove(shot);
+      fs::remove(menu);
+      ASSERT_EQ(run("wait 1s\nscreenshot " + shot.string() + "\nkey press SOFT2\nscreenshot " +
+                        menu.string() + "\nkey press ESCAPE\nquit\n",
+                    "null", std::string("--device=") + device + " --screen=" + size),
+                0)
+          << output();
+      EXPECT_GT(fs::file_size(shot), 1000u);
+      EXPECT_GT(fs::file_size(menu), 1000u);
+      EXPECT_EQ(value("Skin"), skin);
+    }
+  }
+}
+
+// A minute of virtual time passes in a moment, and the same script gives the same pictures
+// and sound.
+TEST_F(Program, SameScriptSameScreenshotsAndAudio) {
+  for (int i = 0; i < 2; ++i) {
+    fs::remove_all(dir / "registry");
+    fs::create_directories(dir / "registry");
+    std::string n = std::to_string(i);
+    std::string script = "wait 2s\ntap 120 230\nkey press 5\nscreenshot " +
+                         (dir / ("a" + n + ".png")).string() + "\nwait 60s\nscreenshot " +
+                         (dir / ("b" + n + ".png")).string() + "\nquit\n";
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(run(script, "wav:" + (dir / ("audio" + n + ".wav")).string()), 0) << output();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  }
+  for (const char* f : {"a", "b", "audio"}) {
+    std::string ext = std::string(f) == "audio" ? ".wav" : ".png";
+    std::string first = read(dir / (std::string(f) + "0" + ext));
+    ASSERT_GT(first.size(), 1000u) << f;
+    EXPECT_TRUE(first == read(dir / (std::string(f) + "1" + ext))) << f << " differs";
+  }
+  EXPECT_EQ(read(dir / "audio0.wav").size(), 44u + 62u * 88200u);
+}
+
+}  // namespace
