@@ -47,17 +47,24 @@ class ThreadSpy : public audio::Processor<audio::PCMData, audio::PCMData> {
 int main(int argc, char** argv) {
   double seconds = 60;
   bool real_time = false;
+  const char* const usage = "usage: player_cpu [--seconds S] [--real-time]\n";
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--real-time") == 0) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(usage, stdout);
+      return 0;
+    } else if (std::strcmp(argv[i], "--real-time") == 0) {
       real_time = true;
     } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
       seconds = std::atof(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: player_cpu [--seconds S] [--real-time]\n");
+      std::fprintf(stderr, "player_cpu: unknown argument \"%s\"; %s", argv[i], usage);
       return 2;
     }
   }
-  if (!(seconds > 0)) return 2;
+  if (!(seconds > 0)) {
+    std::fprintf(stderr, "player_cpu: --seconds must be above 0\n");
+    return 2;
+  }
   if (!real_time) platform::vclock::enable(0);
   platform::set_waveout_backend("null");
 

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,8 +51,11 @@ class BestTimes : public benchmark::ConsoleReporter {
 };
 
 // Initialises the library with the command line, runs every benchmark and returns the times.
+// --help prints the library's flags; an argument it does not know ends the program with status 2
+// (said on standard error) instead of being ignored.
 inline void run_all(int& argc, char** argv, BestTimes& times) {
   benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) std::exit(2);
   benchmark::RunSpecifiedBenchmarks(&times);
   benchmark::Shutdown();
   std::printf("\n");

@@ -181,66 +181,110 @@ TEST_F(Program, FourTapsDoNotSetTheTempo) {
 // The captured speaker at a stored tempo and pattern: every click starts exactly one period
 // after the one before, the pattern's beats take the accent click and the rest of each beat is
 // silence.
+struct Rhythm {
+  const char* values;  // stored tempo and pattern
+  int tempo;
+  std::vector<bool> accents;  // per beat of the measure
+};
+
 TEST_F(Program, ClicksComeOnePeriodApartWithThePatternsAccents) {
-  seed("\"TempoBPM\"=dword:00000064\n\"Pattern\"=dword:00000005\n");  // 100 BPM, "3+2"
-  const fs::path wav = dir / "audio.wav";
-  ASSERT_EQ(run("wait 10s\nquit\n", "wav:" + wav.string()), 0) << output();
-  std::vector<std::int16_t> s = samples_of(read(wav));
+  const Rhythm cases[] = {
+      {"\"TempoBPM\"=dword:00000064\n\"Pattern\"=dword:00000005\n",
+       100,  // "3+2"
+       {true, false, true, false, false}},
+      {"\"TempoBPM\"=dword:000000f0\n\"Pattern\"=dword:00000009\n",
+       240,  // 9 is "2/4"
+       {true, false}},
+      {"\"TempoBPM\"=dword:00000029\n\"Pattern\"=dword:00000003\n",
+       41,  // "4/4"
+       {true, false, false, false}},
+  };
   const fs::path bin = fs::path(METRONOME_BIN).parent_path();
   const std::vector<std::int16_t> accent = click_of(bin / "ding.wav");
   const std::vector<std::int16_t> normal = click_of(bin / "chpok.wav");
   ASSERT_NE(accent, normal);
-  const std::size_t period = 2646000 / 100;
-  ASSERT_GT(s.size(), 8 * period);
-  const bool accented[5] = {true, false, true, false, false};
-  int beats = 0;
-  for (std::size_t start = 0; start + period <= s.size(); start += period, ++beats) {
-    const std::vector<std::int16_t>& click = accented[beats % 5] ? accent : normal;
-    for (std::size_t k = 0; k < 4410; ++k)
-      ASSERT_EQ(s[start + k], click[k]) << "beat " << beats << " frame " << k;
-    for (std::size_t k = 4410; k < period; ++k)
-      ASSERT_EQ(s[start + k], 0) << "beat " << beats << " frame " << k;
+  for (const Rhythm& c : cases) {
+    SCOPED_TRACE(c.tempo);
+    fs::remove_all(dir / "registry");
+    fs::create_directories(dir / "registry");
+    seed(c.values);
+    const fs::path wav = dir / "audio.wav";
+    ASSERT_EQ(run("wait 10s\nquit\n", "wav:" + wav.string()), 0) << output();
+    std::vector<std::int16_t> s = samples_of(read(wav));
+    const std::size_t period = static_cast<std::size_t>(2646000 / c.tempo);
+    ASSERT_GT(s.size(), 6 * period);
+    auto click_of_beat = [&](std::size_t beat) -> const std::vector<std::int16_t>& {
+      return c.accents[beat % c.accents.size()] ? accent : normal;
+    };
+    // The first click starts the stream; it is the accent in every pattern.
+    for (std::size_t k = 0; k < 4410; ++k) ASSERT_EQ(s[k], accent[k]) << "frame " << k;
+    // The program plays from the form's construction, before the stored tempo is applied, so
+    // the first beat may be longer than a period of a fast tempo. From the second click on the
+    // clicks are one period apart.
+    const std::vector<std::int16_t>& second = click_of_beat(1);
+    std::size_t lead = 0;
+    while (lead < second.size() && second[lead] == 0) ++lead;
+    std::size_t onset = 4410;
+    while (onset < s.size() && s[onset] == 0) ++onset;
+    ASSERT_LT(onset, 4410 + period + 16384);
+    std::size_t beats = 1;
+    for (std::size_t start = onset - lead; start + period <= s.size(); start += period, ++beats) {
+      const std::vector<std::int16_t>& click = click_of_beat(beats);
+      for (std::size_t k = 0; k < 4410; ++k)
+        ASSERT_EQ(s[start + k], click[k]) << "beat " << beats << " frame " << k;
+      for (std::size_t k = 4410; k < period; ++k)
+        ASSERT_EQ(s[start + k], 0) << "beat " << beats << " frame " << k;
+    }
+    EXPECT_GE(beats, 6u);
   }
-  EXPECT_GE(beats, 15);
 }
 
 // The left soft key is "Stop" while playing and "Play" while stopped: the speaker falls silent
 // at once and resumes where the stream stopped.
 TEST_F(Program, TheLeftSoftKeyStopsAndResumes) {
-  const fs::path wav = dir / "audio.wav";
-  ASSERT_EQ(run("wait 2500ms\nkey press SOFT1\nwait 2s\nkey press SOFT1\nwait 2s\nquit\n",
-                "wav:" + wav.string()),
-            0)
-      << output();
-  std::vector<std::int16_t> s = samples_of(read(wav));
-  ASSERT_GE(s.size(), 6u * 44100);
-  auto loud = [&](std::size_t second_tenths) {
-    int peak = 0;
-    for (std::size_t k = second_tenths * 4410; k < second_tenths * 4410 + 2000; ++k)
-      peak = std::max(peak, std::abs(int{s[k]}));
-    return peak > 1000;
-  };
-  // 60 BPM: clicks at 0, 1 and 2 s; stopped from 2.5 to 4.5 s; the click due at 3 s of the
-  // stream sounds at 5 s.
-  EXPECT_TRUE(loud(0) && loud(10) && loud(20));
-  for (std::size_t k = 25 * 4410; k < 45 * 4410; ++k) ASSERT_EQ(s[k], 0) << k;
-  EXPECT_FALSE(loud(45));
-  EXPECT_TRUE(loud(50));
-  EXPECT_TRUE(loud(60) || s.size() < 61 * 4410);
+  for (const char* device : {"--device=pocket", "--device=smartphone --screen=176x220"}) {
+    SCOPED_TRACE(device);
+    const fs::path wav = dir / "audio.wav";
+    ASSERT_EQ(run("wait 2500ms\nkey press SOFT1\nwait 2s\nkey press SOFT1\nwait 2s\nquit\n",
+                  "wav:" + wav.string(), device),
+              0)
+        << output();
+    std::vector<std::int16_t> s = samples_of(read(wav));
+    ASSERT_GE(s.size(), 6u * 44100);
+    auto loud = [&](std::size_t second_tenths) {
+      int peak = 0;
+      for (std::size_t k = second_tenths * 4410; k < second_tenths * 4410 + 2000; ++k)
+        peak = std::max(peak, std::abs(int{s[k]}));
+      return peak > 1000;
+    };
+    // 60 BPM: clicks at 0, 1 and 2 s; stopped from 2.5 to 4.5 s; the click due at 3 s of the
+    // stream sounds at 5 s.
+    EXPECT_TRUE(loud(0) && loud(10) && loud(20));
+    for (std::size_t k = 25 * 4410; k < 45 * 4410; ++k) ASSERT_EQ(s[k], 0) << k;
+    EXPECT_FALSE(loud(45));
+    EXPECT_TRUE(loud(50));
+    EXPECT_TRUE(loud(60) || s.size() < 61 * 4410);
+  }
 }
 
 // "Exit" is the last item of the right soft key's menu: the program ends there, before the
 // rest of the script, and saves.
 TEST_F(Program, ExitFromTheMenuSaves) {
-  seed("\"TempoBPM\"=dword:000000c8\n");
-  const fs::path shot = dir / "never.png";
-  ASSERT_EQ(run("wait 1s\nkey press RIGHT\nkey press SOFT2\nkey press UP\nkey press RETURN\n"
-                "wait 100s\nscreenshot " +
-                shot.string() + "\nquit\n"),
-            0)
-      << output();
-  EXPECT_FALSE(fs::exists(shot));
-  EXPECT_EQ(value("TempoBPM"), "201");  // the right arrow moved "Presto" on
+  for (const char* device : {"--device=pocket", "--device=smartphone --screen=176x220"}) {
+    SCOPED_TRACE(device);
+    fs::remove_all(dir / "registry");
+    fs::create_directories(dir / "registry");
+    seed("\"TempoBPM\"=dword:000000c8\n");
+    const fs::path shot = dir / "never.png";
+    ASSERT_EQ(run("wait 1s\nkey press RIGHT\nkey press SOFT2\nkey press UP\nkey press RETURN\n"
+                  "wait 100s\nscreenshot " +
+                      shot.string() + "\nquit\n",
+                  "null", device),
+              0)
+        << output();
+    EXPECT_FALSE(fs::exists(shot));
+    EXPECT_EQ(value("TempoBPM"), "201");  // the right arrow moved "Presto" on
+  }
 }
 
 // "About", above "Exit", shows the dialog on the dialogs skin; the clicks go on meanwhile, and

@@ -40,6 +40,14 @@ const Tool kTools[] = {
     {"gen_clicks", GEN_CLICKS, "gen_clicks OUTDIR"},
     {"metronome-render", RENDER_BIN, "--tempo"},
     {"metronome-skin", SKIN_TOOL, "check", "check x.skin --screen=240x320"},
+#ifdef SKIN_BENCH
+    {"skin_bench", SKIN_BENCH, "--benchmark_filter"},
+    {"canvas_bench", CANVAS_BENCH, "--benchmark_filter"},
+    {"log_bench", LOG_BENCH, "--benchmark_filter"},
+    {"beat_engine_bench", BEAT_ENGINE_BENCH, "--benchmark_filter"},
+    {"form_bench", FORM_BENCH, "--benchmark_filter"},
+    {"player_cpu", PLAYER_CPU, "player_cpu [--seconds S]"},
+#endif
 };
 
 class ToolUsage : public testing::TestWithParam<Tool> {

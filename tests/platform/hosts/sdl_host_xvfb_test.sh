@@ -2,7 +2,7 @@
 # Under Xvfb: the SDL2 host opens its window, a synthetic click and key reach the metronome, a
 # screenshot of the X display shows the emulated screen, and the menu's Exit ends the program and
 # saves what the click and the key changed; a zoom too large for the desktop is cut down to what
-# fits, and SIGTERM ends that run with status 0.
+# fits, and closing the window ends that run with status 0.
 # Usage: sdl_host_xvfb_test.sh path/to/metronome
 set -euo pipefail
 exe=$1
@@ -103,6 +103,7 @@ grep -q '"TempoBPM"=dword:0000003e' "$out/registry/HKEY_CURRENT_USER.reg" ||
 
 # A zoom larger than the desktop is cut down to the largest that fits (800 - 128 = 672 pixels
 # high: zoom 2), and said so; the window starts on the screen.
+rm -rf "$out/registry"
 SDL_VIDEODRIVER=x11 "$exe" --zoom=3 --audio=null --registry="$out/registry" \
   >"$out/stdout" 2>"$out/stderr" &
 pid=$!
@@ -113,10 +114,46 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] || fail "--zoom=3 window starts at ($X, $Y), off the screen"
 grep -q -- '--zoom=3 does not fit the 800x800 desktop; using --zoom=2' "$out/stderr" ||
   fail "the cut-down zoom was not reported"
-# SIGTERM asks the program to quit: it saves and ends with 0.
-kill -TERM "$pid"
+# Closing the host window (the window manager's close request) asks the program to quit: it
+# saves and ends with 0.
+python3 - "$wid" <<'PY' || fail "could not send the close request"
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit(1)
+e = Event()
+e.xclient.type = 33  # ClientMessage
+e.xclient.window = int(sys.argv[1])
+e.xclient.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+e.xclient.format = 32
+e.xclient.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(d, int(sys.argv[1]), 0, 0, ctypes.byref(e))
+x.XFlush(d)
+x.XCloseDisplay(d)
+PY
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end when its window was closed"
 status=0
 wait "$pid" || status=$?
 pid=
-[ "$status" = 0 ] || fail "exit status $status after SIGTERM"
+[ "$status" = 0 ] || fail "exit status $status after closing the window"
+grep -q '"TempoBPM"=dword:0000003c' "$out/registry/HKEY_CURRENT_USER.reg" ||
+  fail "closing the window saved no settings"
 echo "ok"
