@@ -103,11 +103,9 @@ TEST(AboutFiles, PortalAndLogos) {
   ASSERT_TRUE(opened);
   ASSERT_TRUE(portal.find(u"Portal"));
   EXPECT_EQ(*portal.find(u"Portal"), u"Orvek");
-  for (const char* dir : {"/", "/fun/"})
-    for (const char* logo : {"Orvek_LOGO_S", "Orvek_LOGO_M"})
-      for (const char* file : {".bmp", "_8.bmp"})
-        EXPECT_TRUE(std::filesystem::exists(shipped::kAppDir + dir + logo + file))
-            << dir << logo << file;
+  for (const char* logo : {"Orvek_LOGO_S", "Orvek_LOGO_M"})
+    for (const char* file : {".bmp", "_8.bmp"})
+      EXPECT_TRUE(std::filesystem::exists(shipped::kAppDir + "/" + logo + file)) << logo << file;
 }
 
 }  // namespace

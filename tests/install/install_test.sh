@@ -14,7 +14,9 @@ DESTDIR=$stage cmake --install "$build" --prefix /usr >"$work/install.log" ||
   { cat "$work/install.log" >&2; fail "cmake --install"; }
 app=$stage/usr/lib/metronome
 for f in usr/bin/metronome usr/lib/metronome/metronome usr/lib/metronome/ding.wav \
-         usr/lib/metronome/chpok.wav usr/share/applications/org.zazaviz.metronome.desktop \
+         usr/lib/metronome/chpok.wav usr/lib/metronome/Orvek_LOGO_M.bmp \
+         usr/lib/metronome/portal.txt usr/lib/metronome/skins/dialogs/dialogs.skin \
+         usr/lib/metronome/English.lng usr/share/applications/org.zazaviz.metronome.desktop \
          usr/share/metainfo/org.zazaviz.metronome.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/org.zazaviz.metronome.svg \
          usr/share/icons/hicolor/48x48/apps/org.zazaviz.metronome.png \
