@@ -14,8 +14,10 @@ std::u16string base_name(const std::u16string& path) {
   return name;
 }
 
+}  // namespace zazaviz
+
 SkinFinder::SkinFinder(const std::u16string& root_path, const std::u16string& filter,
-                       Size screen_size, const std::u16string& registry_key)
+                       zazaviz::Size screen_size, const std::u16string& registry_key)
     : root(os::expand_path(root_path)), name_filter(filter), screen(screen_size) {
   if (os::is_directory(root)) {
     on_directory(root);
@@ -43,14 +45,12 @@ bool SkinFinder::on_directory(const std::u16string& path) {
 }
 
 bool SkinFinder::on_file(const std::u16string& path) {
-  if (PropertiesImpl::fits_device(path, name_filter, screen)) {
+  if (zazaviz::PropertiesImpl::fits_device(path, name_filter, screen)) {
     SkinRecord record;
-    record.display_name = base_name(path);
+    record.display_name = zazaviz::base_name(path);
     record.path = path;
     record.name_filter = name_filter;
     found.push_back(std::move(record));
   }
   return true;
 }
-
-}  // namespace zazaviz

@@ -14,8 +14,6 @@
 #include "controls/canvas/geometry.h"
 #include "foundation/os/finder.h"
 
-namespace zazaviz {
-
 struct SkinRecord {
   std::u16string display_name;  // the file name without folder and extension
   std::u16string path;          // the full path as found
@@ -26,7 +24,7 @@ struct SkinRecord {
 
 class SkinFinder : public os::Finder {
  public:
-  SkinFinder(const std::u16string& root, const std::u16string& name_filter, Size screen,
+  SkinFinder(const std::u16string& root, const std::u16string& name_filter, zazaviz::Size screen,
              const std::u16string& registry_key);
 
   bool on_file(const std::u16string& path) override;
@@ -35,12 +33,14 @@ class SkinFinder : public os::Finder {
 
   std::u16string root;
   std::u16string name_filter;
-  Size screen;
+  zazaviz::Size screen;
   std::vector<SkinRecord> found;
 
  private:
   bool searching_ = false;
 };
+
+namespace zazaviz {
 
 // The file name of `path` without folder and extension: the text after the last "\" or "/",
 // cut before the last ".". Skins and languages are stored and compared by it.
