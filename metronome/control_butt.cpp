@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "skin/keys.h"
+
 ControlButt::ControlButt(zazaviz::Container& container, const std::u16string& name, int mode)
     : zazaviz::ControlButton(container, name, mode), repeat_timer(*this) {}
 
@@ -47,4 +49,16 @@ bool ControlButt::fire_now() {
   ControlButton::fire_action(zazaviz::ButtonEvent{
       0, zazaviz::Point{position.x + size.width / 2, position.y + size.height / 2}});
   return true;
+}
+
+bool press_arrow_key(ControlButt& left, ControlButt& right, int key_code, bool pressed) {
+  if (key_code == zazaviz::kKeyLeft) {
+    left.set_key_pressed(pressed);
+    return true;
+  }
+  if (key_code == zazaviz::kKeyRight) {
+    right.set_key_pressed(pressed);
+    return true;
+  }
+  return false;
 }

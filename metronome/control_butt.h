@@ -41,3 +41,8 @@ class ControlButt : public zazaviz::ControlButton, public liba::Timer::Listener 
   // The click at the button's centre, when it accepts input; false when it does not.
   bool fire_now();
 };
+
+// The arrow keys of a composite holding a left and a right ControlButt (the selectors): Left and
+// Right press (`pressed`) or release the matching button as its own key would. True when the key
+// was one of the two.
+bool press_arrow_key(ControlButt& left, ControlButt& right, int key_code, bool pressed);

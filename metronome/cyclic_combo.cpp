@@ -1,7 +1,5 @@
 #include "metronome/cyclic_combo.h"
 
-#include "skin/keys.h"
-
 CyclicCombo::CyclicCombo(zazaviz::Container& container, const std::u16string& name)
     : zazaviz::ControlPanel(container, name),
       left_button(*children, u"btnLeft"),
@@ -37,27 +35,11 @@ void CyclicCombo::on_focus_lost() {
 }
 
 bool CyclicCombo::on_key_down(int key_code) {
-  if (key_code == zazaviz::kKeyLeft) {
-    left_button.set_key_pressed(true);
-    return true;
-  }
-  if (key_code == zazaviz::kKeyRight) {
-    right_button.set_key_pressed(true);
-    return true;
-  }
-  return false;
+  return press_arrow_key(left_button, right_button, key_code, true);
 }
 
 bool CyclicCombo::on_key_up(int key_code) {
-  if (key_code == zazaviz::kKeyLeft) {
-    left_button.set_key_pressed(false);
-    return true;
-  }
-  if (key_code == zazaviz::kKeyRight) {
-    right_button.set_key_pressed(false);
-    return true;
-  }
-  return false;
+  return press_arrow_key(left_button, right_button, key_code, false);
 }
 
 void CyclicCombo::reload_properties() {

@@ -1,7 +1,5 @@
 #include "metronome/panel_position.h"
 
-#include "skin/keys.h"
-
 PanelPosition::PanelPosition(zazaviz::Container& container, const std::u16string& name)
     : zazaviz::ControlPanel(container, name),
       left_button(*children, u"btnLeft"),
@@ -44,25 +42,9 @@ void PanelPosition::on_focus_lost() {
 }
 
 bool PanelPosition::on_key_down(int key_code) {
-  if (key_code == zazaviz::kKeyLeft) {
-    left_button.set_key_pressed(true);
-    return true;
-  }
-  if (key_code == zazaviz::kKeyRight) {
-    right_button.set_key_pressed(true);
-    return true;
-  }
-  return false;
+  return press_arrow_key(left_button, right_button, key_code, true);
 }
 
 bool PanelPosition::on_key_up(int key_code) {
-  if (key_code == zazaviz::kKeyLeft) {
-    left_button.set_key_pressed(false);
-    return true;
-  }
-  if (key_code == zazaviz::kKeyRight) {
-    right_button.set_key_pressed(false);
-    return true;
-  }
-  return false;
+  return press_arrow_key(left_button, right_button, key_code, false);
 }
