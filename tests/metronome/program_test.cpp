@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -93,11 +92,16 @@ class Program : public ::testing::Test {
     if (key == std::string::npos) return std::nullopt;
     std::size_t end = text.find("\n[", key + 1);
     std::string section = text.substr(key, end == std::string::npos ? end : end - key);
-    std::smatch m;
-    if (std::regex_search(section, m, std::regex("\"" + name + "\"=dword:([0-9a-f]{8})")))
-      return std::to_string(static_cast<std::int32_t>(std::stoul(m[1], nullptr, 16)));
-    if (std::regex_search(section, m, std::regex("\"" + name + "\"=\"([^\"]*)\"")))
-      return m[1].str();
+    // One value a line: "Name"=dword:0000003c or "Name"="text".
+    const std::string start = "\n\"" + name + "\"=";
+    const std::size_t at = section.find(start);
+    if (at == std::string::npos) return std::nullopt;
+    const std::size_t from = at + start.size();
+    const std::string line = section.substr(from, section.find('\n', from) - from);
+    if (line.rfind("dword:", 0) == 0 && line.size() == 14)
+      return std::to_string(static_cast<std::int32_t>(std::stoul(line.substr(6), nullptr, 16)));
+    if (line.size() >= 2 && line.front() == '"' && line.back() == '"')
+      return line.substr(1, line.size() - 2);
     return std::nullopt;
   }
   std::string output() const { return read(dir / "out.txt"); }
