@@ -261,6 +261,32 @@ TEST(ApplicationSkins, TempoDigitsAreTabular) {
   }
 }
 
+// The window's title (the pocket computer's top bar, the phone's title area) comes from a caption
+// button with a translatable text, in every variant of the main form and the about dialog.
+TEST(ShippedSkins, EveryVariantTitlesItsWindow) {
+  for (const Skin& skin : shipped::skins()) {
+    const skintool::SkinSource source = shipped::source(skin);
+    const std::u16string form_name = skintool::from_utf8(skin.form);
+    int variants = 0;
+    for (const auto& form : source.forms) {
+      if (form.name.rfind(form_name + u"_", 0) != 0) continue;
+      ++variants;
+      SCOPED_TRACE(skin.name + " " + str(form.name));
+      int captions = 0;
+      for (const auto& c : form.controls) {
+        const auto& strings = c.properties.strings;
+        if (!strings.count(u"Action") || strings.at(u"Action") != u"CAPTION") continue;
+        ++captions;
+        EXPECT_EQ(c.kind.value_or(u""), u"Auto.Button");
+        EXPECT_EQ(strings.count(u"Text") ? strings.at(u"Text") : u"",
+                  skin.form == "About" ? u"About" : u"Metronome");
+      }
+      EXPECT_EQ(captions, 1);
+    }
+    EXPECT_EQ(variants, 6);
+  }
+}
+
 TEST(DialogsSkin, AboutHoldsItsControls) {
   const skintool::SkinSource source = shipped::source(shipped::skins().back());
   ASSERT_EQ(source.application, u"Viruvuror_dialogs");

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "menus/menu_manager_impls.h"
 #include "platform/raster/bitmap.h"
 #include "platform/ui/shell.h"
+#include "platform/ui/window.h"
 #include "tests/dialogs/about_fixture.h"
 
 namespace {
@@ -17,11 +19,13 @@ namespace fs = std::filesystem;
 TEST(AboutShipped, ThePocketDialogShowsTheMediumLogoAndOpensTheShippedAddresses) {
   form_kit::FormKit kit({.screen = {240, 320}});
   zazaviz::register_stock_controls();
+  zazaviz::install_menu_managers();  // the buttons' roles, the caption's among them
   about_test::use_shipped_dialogs(kit, APP_DIR);
   {
     dialogs::FormAbout about(nullptr, kit.properties(), dialogs::kAboutForm, dialogs::kProductText);
     kit.activate(about);
     EXPECT_EQ(about.controls.portal, u"Orvek");
+    EXPECT_EQ(platform::window_text(about.window_handle()), u"About");
     ASSERT_TRUE(about.controls.logo.visible);
     EXPECT_EQ(about.controls.logo.picture.size().width, 160);  // the medium one fits
     EXPECT_TRUE(about.controls.logo_button.visible);
@@ -34,6 +38,7 @@ TEST(AboutShipped, ThePocketDialogShowsTheMediumLogoAndOpensTheShippedAddresses)
                                     std::string(SCREENSHOT_DIR) + "/about_P240x320.png"));
   }
   platform::shell::reset_shell();
+  zazaviz::set_menu_manager_factory(nullptr);
   zazaviz::clear_control_kinds();
 }
 
