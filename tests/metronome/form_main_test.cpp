@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "metronome/skin_choice.h"
 #include "platform/core/clock.h"
 #include "platform/ui/shell.h"
+#include "platform/ui/window.h"
 #include "skin/keys.h"
 #include "tests/support/form_kit.h"
 
@@ -26,25 +28,34 @@ using zazaviz::MenuEntry;
 
 const fs::path kBin = BIN_DIR;
 
+// The main form in a program folder of the kit's own holding `skins` and `languages`, copied from
+// the build.
+std::unique_ptr<FormMainMetronome> open_main_form(form_kit::FormKit& kit,
+                                                  const std::vector<std::string>& skins,
+                                                  const std::vector<std::string>& languages) {
+  const fs::path app = fs::path(kit.dir()) / "app";
+  fs::create_directories(app / "skins");
+  for (const std::string& s : skins)
+    fs::copy(kBin / "skins" / s, app / "skins" / s, fs::copy_options::recursive);
+  for (const std::string& l : languages) fs::copy(kBin / (l + ".lng"), app / (l + ".lng"));
+  for (const char* w : {"ding.wav", "chpok.wav"}) fs::copy(kBin / w, app / w);
+  zazaviz::register_stock_controls();
+  zazaviz::install_menu_managers();
+  zazaviz::select_skin(kit.properties(), u"");
+  zazaviz::select_language(kit.properties(), u"");
+  auto form = std::make_unique<FormMainMetronome>(kit.properties());
+  kit.activate(*form);
+  form->menu_manager().update(*form);  // as do_modal does first
+  kit.pump();
+  return form;
+}
+
 class FormMain : public ::testing::Test {
  protected:
   // `skins` and `languages`: what the program folder holds.
   void start(const std::vector<std::string>& skins = {"Daylight", "Stage"},
              const std::vector<std::string>& languages = {"English", "German"}) {
-    const fs::path app = fs::path(kit.dir()) / "app";
-    fs::create_directories(app / "skins");
-    for (const std::string& s : skins)
-      fs::copy(kBin / "skins" / s, app / "skins" / s, fs::copy_options::recursive);
-    for (const std::string& l : languages) fs::copy(kBin / (l + ".lng"), app / (l + ".lng"));
-    for (const char* w : {"ding.wav", "chpok.wav"}) fs::copy(kBin / w, app / w);
-    zazaviz::register_stock_controls();
-    zazaviz::install_menu_managers();
-    zazaviz::select_skin(kit.properties(), u"");
-    zazaviz::select_language(kit.properties(), u"");
-    form = std::make_unique<FormMainMetronome>(kit.properties());
-    kit.activate(*form);
-    form->menu_manager().update(*form);  // as do_modal does first
-    kit.pump();
+    form = open_main_form(kit, skins, languages);
   }
   void TearDown() override {
     form.reset();
@@ -232,6 +243,19 @@ TEST_F(FormMain, TheWindowTimerKeepsTheDeviceAwakeWhilePlaying) {
   EXPECT_EQ(platform::shell::idle_timer_resets(), before + 1);
 }
 
+// The skin's caption button titles the window; a language or skin change retitles it.
+TEST_F(FormMain, TheWindowIsTitledWithTheProgramsNameInTheLanguage) {
+  start();
+  const auto title = [&] { return platform::window_text(form->window_handle()); };
+  EXPECT_EQ(title(), u"Metronome");
+  form->on_command(u"Language_German");
+  EXPECT_EQ(title(), u"Metronom");
+  form->on_command(u"Skin_Stage");
+  EXPECT_EQ(title(), u"Metronom");
+  kit.rotate();
+  EXPECT_EQ(title(), u"Metronom");
+}
+
 TEST_F(FormMain, ReloadsKeepTheState) {
   start();
   form->set_tempo(150);
@@ -264,5 +288,80 @@ TEST_F(FormMain, ReloadsKeepTheState) {
   form->on_command(u"Skin_Stage");
   EXPECT_EQ(form->skin_name().text, u"Stage");
 }
+
+// A button counts a press only where its picture is opaque: the arrows take a tap anywhere in
+// their rectangle (its corners, edges and middle), on every touch screen and both skins.
+struct ArrowScreen {
+  const char* skin;
+  int width, height;
+};
+void PrintTo(const ArrowScreen& s, std::ostream* os) {
+  *os << s.skin << " " << s.width << "x" << s.height;
+}
+class ArrowTargets : public ::testing::TestWithParam<ArrowScreen> {
+ protected:
+  void TearDown() override { zazaviz::set_menu_manager_factory(nullptr); }
+};
+
+TEST_P(ArrowTargets, TheWholeRectangleOfEveryArrowTakesATap) {
+  const ArrowScreen& p = GetParam();
+  form_kit::FormKit kit({.screen = {p.width, p.height}});
+  auto form = open_main_form(kit, {p.skin}, {"English"});
+  ASSERT_EQ(form->skin_name().text,
+            std::u16string(p.skin, p.skin + std::char_traits<char>::length(p.skin)));
+  form->set_tempo(100);
+  form->set_pattern(3);
+  form->set_volume(0.5);
+  kit.pump();
+  struct Selector {
+    const char* name;
+    zazaviz::Control& left;
+    zazaviz::Control& right;
+    std::function<double()> value;
+  };
+  const Selector selectors[] = {
+      {"tempo name", form->tempo_names().left_button, form->tempo_names().right_button,
+       [&] { return form->tempo_names().index; }},
+      {"tempo", form->tempos().left_button, form->tempos().right_button,
+       [&] { return form->tempos().index; }},
+      {"measure", form->measures().left_button, form->measures().right_button,
+       [&] { return form->measures().index; }},
+      {"volume", form->volume().left_button, form->volume().right_button,
+       [&] { return form->volume().position_bar.value; }},
+  };
+  for (const Selector& s : selectors)
+    for (zazaviz::Control* arrow : {&s.left, &s.right}) {
+      const zazaviz::Point at = arrow->position;
+      const int w = arrow->size.width, h = arrow->size.height;
+      ASSERT_GE(w, 32);
+      ASSERT_GE(h, 32);
+      for (int x : {at.x, at.x + w / 2, at.x + w - 1})
+        for (int y : {at.y, at.y + h / 2, at.y + h - 1}) {
+          SCOPED_TRACE(std::string(s.name) + (arrow == &s.left ? " left" : " right") + " at " +
+                       std::to_string(x) + "," + std::to_string(y));
+          const double before = s.value();
+          kit.tap(*form, {x, y});
+          const double after = s.value();
+          EXPECT_TRUE(arrow == &s.left ? after < before : after > before) << before << " " << after;
+          // Back again by the other arrow's middle, so the next tap starts from the same place.
+          zazaviz::Control& other = arrow == &s.left ? s.right : s.left;
+          kit.tap(*form, {other.position.x + other.size.width / 2,
+                          other.position.y + other.size.height / 2});
+        }
+    }
+  form.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pocket, ArrowTargets,
+    testing::Values(ArrowScreen{"Daylight", 240, 320}, ArrowScreen{"Daylight", 480, 640},
+                    ArrowScreen{"Daylight", 320, 240}, ArrowScreen{"Daylight", 640, 480},
+                    ArrowScreen{"Daylight", 240, 240}, ArrowScreen{"Stage", 240, 320},
+                    ArrowScreen{"Stage", 480, 640}, ArrowScreen{"Stage", 320, 240},
+                    ArrowScreen{"Stage", 640, 480}, ArrowScreen{"Stage", 240, 240}),
+    [](const testing::TestParamInfo<ArrowScreen>& i) {
+      return std::string(i.param.skin) + "_" + std::to_string(i.param.width) + "x" +
+             std::to_string(i.param.height);
+    });
 
 }  // namespace
