@@ -6,6 +6,8 @@
 # Usage: sdl_host_xvfb_test.sh path/to/metronome
 set -euo pipefail
 exe=$1
+# The skin tool next to the program tells where the click goes.
+[ -x "$(dirname "$exe")/metronome-skin" ] || { echo "skipped: metronome-skin is not built"; exit 77; }
 
 if [ -z "${XVFB_TEST_INNER:-}" ]; then
   for tool in xvfb-run xdotool python3; do
@@ -41,28 +43,31 @@ wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Metronome$' | head
 sleep 1  # the first frame
 xdotool windowfocus --sync "$wid" || true
 
-# A click at window pixel (444, 202) is the emulated screen's (222, 101): the tempo's right
-# arrow, on the arrow itself (its picture is transparent around it), which also gives the tempo
-# selector the focus: 60 to 61. Then the right arrow key on that selector: 62. Both show in the
-# saved tempo.
-xdotool mousemove --window "$wid" 444 202 click 1
-sleep 0.3
-xdotool key Right
-sleep 0.5  # the repaint after the input
-
 eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y, WIDTH, HEIGHT
 [ "$WIDTH" = 480 ] && [ "$HEIGHT" = 640 ] || fail "window is ${WIDTH}x${HEIGHT}, not 480x640"
-if command -v xwd >/dev/null; then
-  xwd -root -silent >"$out/screen.xwd"
-elif command -v import >/dev/null; then
-  import -window root "xwd:$out/screen.xwd"
-else
-  fail "neither xwd nor import is installed"
-fi
+shoot() {
+  if command -v xwd >/dev/null; then
+    xwd -root -silent >"$1"
+  elif command -v import >/dev/null; then
+    import -window root "xwd:$1"
+  else
+    fail "neither xwd nor import is installed"
+  fi
+}
+shoot "$out/screen.xwd"
 
 # Emulated-screen pixels, doubled by the zoom: the top bar, the tap pad (light), the bottom bar.
-python3 - "$out/screen.xwd" "$X" "$Y" <<'PY' || fail "the screenshot does not show the emulated screen"
-import struct, sys
+# Then the middle of the tempo's right arrow on the screen, from the skin the program chose (a new
+# registry: the first one, Daylight), so the click follows the skin's layout: the variant the
+# skin tool picks for the screen, the tempo panel, its template's right arrow (anchored to the
+# panel's right side), and the form centred in the work area below the top bar.
+bin=$(dirname "$exe")
+skin=$bin/skins/Daylight/Daylight.skin
+"$bin/metronome-skin" check --device pocket --screen 240x320 --form FormMain "$skin" \
+  >"$out/check.txt" || fail "metronome-skin check failed: $(cat "$out/check.txt")"
+"$bin/metronome-skin" decompile --json "$skin" >"$out/skin.json" || fail "metronome-skin decompile failed"
+click=$(python3 - "$out/screen.xwd" "$X" "$Y" "$out/check.txt" "$out/skin.json" <<'PY'
+import json, struct, sys
 data = open(sys.argv[1], "rb").read()
 x0, y0 = int(sys.argv[2]), int(sys.argv[3])
 h = struct.unpack(">25I", data[:100])
@@ -73,15 +78,48 @@ pixels = header_size + ncolors * 12
 def pixel(x, y):
     off = pixels + (y0 + 2 * y) * bytes_per_line + (x0 + 2 * x) * size
     return int.from_bytes(data[off:off + size], "little" if byte_order == 0 else "big") & 0xFFFFFF
-checks = {(2, 2): 0x1F3A5F, (5, 316): 0x2B2B2B}
+top_bar = 0x1F3A5F
+checks = {(2, 2): top_bar, (5, 316): 0x2B2B2B}
 bad = {k: hex(pixel(*k)) for k, v in checks.items() if pixel(*k) != v}
 pad = pixel(120, 250)
 if min(pad >> 16, (pad >> 8) & 255, pad & 255) < 0xE0:
     bad[(120, 250)] = hex(pad)
 if bad:
-    print("unexpected pixels:", bad)
+    print("unexpected pixels:", bad, file=sys.stderr)
     sys.exit(1)
+
+report = dict(l.split(": ", 1) for l in open(sys.argv[4]).read().splitlines() if ": " in l)
+scale, variant = int(report["scale"]), report["form"]
+forms = {f["name"]: f for f in json.load(open(sys.argv[5]))["forms"]}
+def control(form, name):
+    return next(c for c in form["controls"] if c["name"] == name)["properties"]
+form = forms[variant]
+panel = control(form, "panelTempo")
+tpl = forms[panel["string"]["FormTemplate"]]
+arrow = control(tpl, "btnRight")
+(px, py), (pw, _) = panel["point"]["Position"], panel["point"]["Size"]
+(ax, ay), (aw, ah) = arrow["point"]["Position"], arrow["point"]["Size"]
+tw = tpl["properties"]["point"]["Size"][0]
+if arrow.get("string", {}).get("AnchorX") == "MAX_SIDE":
+    ax = pw - (tw - ax)
+cx, cy = px + ax + aw // 2, py + ay + ah // 2
+fw, fh = form["properties"]["point"]["Size"]
+bar = next(y for y in range(320) if pixel(0, y) != top_bar)
+work = 320 - 2 * bar
+sx = (240 - scale * fw) // 2 + scale * cx
+sy = bar + (work - scale * fh) // 2 + scale * cy
+print(2 * sx, 2 * sy)  # window pixels: the zoom doubles them
 PY
+) || fail "the screenshot does not show the emulated screen, or the skin gave no arrow"
+
+# A click on the tempo's right arrow, which also gives the tempo selector the focus: 60 to 61.
+# Then the right arrow key on that selector: 62. Both show in the saved tempo.
+read -r click_x click_y <<<"$click"
+echo "tempo right arrow at window pixel $click_x, $click_y"
+xdotool mousemove --window "$wid" "$click_x" "$click_y" click 1
+sleep 0.3
+xdotool key Right
+sleep 0.5  # the repaint after the input
 
 # The right soft key opens the menu; its last item is "Exit".
 xdotool key F2
