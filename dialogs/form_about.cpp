@@ -2,6 +2,7 @@
 
 #include "controls/canvas/picture.h"
 #include "foundation/os/path.h"
+#include "platform/ui/device.h"
 #include "platform/ui/shell.h"
 #include "skin/device.h"
 #include "skin/string_translator.h"
@@ -64,6 +65,16 @@ int FormAbout::on_click(zazaviz::Control* sender, int value) {
     }
   }
   return zazaviz::Form::on_click(sender, value);
+}
+
+int FormAbout::on_command(const std::u16string& command) {
+  if (command == u"#ScreenResolution#") {
+    const platform::Size s = platform::screen_size();
+    properties->load_skin(properties->skin_path(), properties->language_path(),
+                          zazaviz::Size{s.width, s.height});
+    return 0;
+  }
+  return zazaviz::Form::on_command(command);
 }
 
 void FormAbout::reload() {

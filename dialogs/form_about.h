@@ -61,6 +61,9 @@ class FormAbout : public zazaviz::Form {
 
   // "btnOk" closes, "btnLOGO" and "btnOrvek" open their addresses.
   int on_click(zazaviz::Control* sender, int value) override;
+  // "#ScreenResolution#" (a rotation, a new work area): the dialogs skin again for the new screen,
+  // so the dialog takes the variant that fits it.
+  int on_command(const std::u16string& command) override;
   ~FormAbout() override;
   // Keeps the product text; a new language may name other logos.
   void reload() override;

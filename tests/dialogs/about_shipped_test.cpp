@@ -42,4 +42,36 @@ TEST(AboutShipped, ThePocketDialogShowsTheMediumLogoAndOpensTheShippedAddresses)
   zazaviz::clear_control_kinds();
 }
 
+// Turned while it is open, the dialog takes the variant of the new screen: the card, the OK
+// button and the links within the landscape work area, not cut off by it.
+TEST(AboutShipped, ARotationLaysTheDialogOutForTheNewScreen) {
+  form_kit::FormKit kit({.screen = {240, 320}});
+  zazaviz::register_stock_controls();
+  zazaviz::install_menu_managers();
+  about_test::use_shipped_dialogs(kit, APP_DIR);
+  {
+    dialogs::FormAbout about(nullptr, kit.properties(), dialogs::kAboutForm, dialogs::kProductText);
+    kit.activate(about);
+    EXPECT_EQ(about.size.height, 268);
+    kit.rotate();
+    EXPECT_EQ(about.size.width, 320);
+    EXPECT_EQ(about.size.height, 188);
+    for (const zazaviz::Control* c :
+         {static_cast<const zazaviz::Control*>(&about.controls.product),
+          static_cast<const zazaviz::Control*>(&about.controls.logo),
+          static_cast<const zazaviz::Control*>(&about.controls.orvek_button)}) {
+      SCOPED_TRACE(std::string(c->name.begin(), c->name.end()));
+      EXPECT_LE(c->position.x + c->size.width, about.size.width);
+      EXPECT_LE(c->position.y + c->size.height, about.size.height);
+    }
+    EXPECT_EQ(platform::window_text(about.window_handle()), u"About");
+    fs::create_directories(SCREENSHOT_DIR);
+    EXPECT_TRUE(platform::write_png(kit.window_pixels(about),
+                                    std::string(SCREENSHOT_DIR) + "/about_P320x240.png"));
+  }
+  platform::shell::reset_shell();
+  zazaviz::set_menu_manager_factory(nullptr);
+  zazaviz::clear_control_kinds();
+}
+
 }  // namespace
