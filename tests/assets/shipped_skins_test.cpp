@@ -232,7 +232,7 @@ TEST(ApplicationSkins, EveryVariantHoldsTheMainFormsControls) {
           }
       }
     }
-    EXPECT_EQ(variants, 6);
+    EXPECT_EQ(variants, 7);
   }
 }
 
@@ -283,7 +283,7 @@ TEST(ShippedSkins, EveryVariantTitlesItsWindow) {
       }
       EXPECT_EQ(captions, 1);
     }
-    EXPECT_EQ(variants, 6);
+    EXPECT_EQ(variants, 7);
   }
 }
 
@@ -302,7 +302,7 @@ TEST(DialogsSkin, AboutHoldsItsControls) {
     EXPECT_EQ(ok->kind.value_or(u""), u"Auto.Button");
     EXPECT_EQ(ok->properties.strings.at(u"Action"), u"BUTTON_OK");
   }
-  EXPECT_EQ(variants, 6);
+  EXPECT_EQ(variants, 7);
 }
 
 }  // namespace

@@ -324,6 +324,31 @@ TEST_F(Program, ARotationKeepsTempoPatternVolumeAndPlaying) {
   EXPECT_EQ(loud, static_cast<int>(s.size() / 17640));
 }
 
+// Every device turns both ways with the main form and with the about dialog open (the smallest
+// phone's turned screen included), and keeps its settings.
+TEST_F(Program, EveryScreenTurnsBothWaysWithTheMainFormAndTheAboutDialog) {
+  struct Screen {
+    const char* device;
+    const char* size;
+  };
+  for (const Screen& s : {Screen{"smartphone", "176x220"}, Screen{"smartphone", "240x320"},
+                          Screen{"smartphone", "320x240"}, Screen{"pocket", "240x320"},
+                          Screen{"pocket", "480x640"}, Screen{"pocket", "240x240"}}) {
+    SCOPED_TRACE(std::string(s.device) + " " + s.size);
+    fs::remove_all(dir / "registry");
+    fs::create_directories(dir / "registry");
+    seed("\"TempoBPM\"=dword:00000096\n");
+    // Rotated, back, then the about dialog (the menu's third item) rotated with it open, and back.
+    ASSERT_EQ(run("wait 200ms\nrotate\nwait 200ms\nrotate\nwait 200ms\nkey press SOFT2\n"
+                  "key press DOWN\nkey press DOWN\nkey press RETURN\nwait 200ms\nrotate\n"
+                  "wait 200ms\nrotate\nwait 200ms\nquit\n",
+                  "null", std::string("--device=") + s.device + " --screen=" + s.size),
+              0)
+        << output();
+    EXPECT_EQ(value("TempoBPM"), "150");
+  }
+}
+
 // A copy started while one runs hands over its command line and ends with 0, without reading
 // or writing the "Metronome" key; the running copy then quits on SIGTERM and saves.
 TEST_F(Program, ASecondCopyHandsOverAndTheFirstQuitsOnASignal) {
