@@ -252,6 +252,24 @@ TEST_P(ShippedSkinRules, TouchTargetsAreAtLeast32Pixels) {
   EXPECT_GT(checked, 0);
 }
 
+// A button the skin draws can take the focus (the selectors' arrows never do), and Enter then
+// presses it: the focus must show. Buttons the window or the soft keys stand for are left out.
+TEST_P(ShippedSkinRules, EveryFocusableButtonShowsItsFocus) {
+  const SkinSource source = shipped::source(GetParam());
+  int checked = 0;
+  for (const FormDef& form : source.forms)
+    for (const ControlDef& c : form.controls) {
+      if (!c.kind || !is_button(*c.kind) || *c.kind == u"ControlButt") continue;
+      const auto action = c.properties.strings.find(u"Action");
+      if (action != c.properties.strings.end() &&
+          (action->second == u"CAPTION" || action->second == u"BUTTON_OK"))
+        continue;
+      EXPECT_TRUE(c.properties.pictures.count(u"Focus")) << str(form.name) << "/" << str(c.name);
+      ++checked;
+    }
+  EXPECT_GT(checked, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedSkinRules, testing::ValuesIn(shipped::skins()),
                          [](const testing::TestParamInfo<Skin>& p) { return p.param.name; });
 
