@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -194,7 +195,8 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
   }
   if (!o.registry.empty()) set_registry_dir(o.registry);
 
-  QuitSignals quit_signals;
+  std::optional<QuitSignals> quit_signals;
+  quit_signals.emplace();
   std::unique_ptr<Host> host;
   ScriptHost* script_host = nullptr;
   if (!o.script.empty()) {
@@ -225,6 +227,8 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
     });
   }
   int status = app(module_instance(), join(rest));
+  // The watcher posts into the window system and wakes the host: it stops before they go.
+  quit_signals.reset();
   if (script_host && !script_host->ok() && status == 0) status = 1;
   set_message_box_handler({});
   reset_window_system();
