@@ -7,11 +7,14 @@ file, in the order given) side by side, rasterised by rsvg-convert at 16 and 32 
 """
 import os
 import re
-import struct
 import subprocess
 import sys
 import tempfile
-import zlib
+
+# The PNG reader of the skins' art, one folder up.
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from raster_art import read_png  # noqa: E402
 
 
 def strip_svg(paths):
@@ -27,51 +30,6 @@ def strip_svg(paths):
     width = 16 * len(paths)
     return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="16" '
             f'viewBox="0 0 {width} 16">' + "".join(parts) + "</svg>\n")
-
-
-def read_png(data):
-    """Width, height and RGBA rows of an 8-bit RGBA (or RGB) non-interlaced PNG."""
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        sys.exit("make_strips: not a PNG")
-    pos, idat, head = 8, b"", None
-    while pos < len(data):
-        (length,) = struct.unpack(">I", data[pos:pos + 4])
-        kind = data[pos + 4:pos + 8]
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            head = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    w, h, depth, color, _, _, interlace = head
-    if depth != 8 or color not in (2, 6) or interlace:
-        sys.exit("make_strips: expected an 8-bit RGB(A) PNG without interlacing")
-    bpp = 4 if color == 6 else 3
-    raw = zlib.decompress(idat)
-    stride = w * bpp
-    rows, prev = [], bytearray(stride)
-    for y in range(h):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for x in range(stride):
-            a = line[x - bpp] if x >= bpp else 0
-            b = prev[x]
-            c = prev[x - bpp] if x >= bpp else 0
-            if f == 1:
-                line[x] = (line[x] + a) & 0xFF
-            elif f == 2:
-                line[x] = (line[x] + b) & 0xFF
-            elif f == 3:
-                line[x] = (line[x] + (a + b) // 2) & 0xFF
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-                line[x] = (line[x] + pred) & 0xFF
-        rows.append(bytes(line) if bpp == 4 else
-                    b"".join(bytes(line[i:i + 3]) + b"\xff" for i in range(0, stride, 3)))
-        prev = line
-    return w, h, rows
 
 
 def render(rsvg, svg, size, count, folder):
