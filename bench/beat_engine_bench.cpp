@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "metronome/beat_engine.h"
+#include "metronome/engine/beat_engine.h"
 
 namespace {
 

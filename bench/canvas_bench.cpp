@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "controls/canvas/canvas.h"
-#include "controls/canvas/font.h"
-#include "controls/canvas/picture.h"
+#include "canvas/canvas.h"
+#include "canvas/font.h"
+#include "canvas/picture.h"
 #include "platform/raster/dc.h"
 #include "tests/support/bmp_writer.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "bench/ratio.h"
-#include "controls/canvas/canvas.h"
-#include "controls/canvas/font.h"
-#include "controls/canvas/keywords.h"
+#include "canvas/canvas.h"
+#include "canvas/font.h"
+#include "canvas/keywords.h"
 #include "platform/raster/raster.h"
 #include "skin/form.h"
 #include "tests/support/form_kit.h"

@@ -1,6 +1,6 @@
 #include "controls/control_button.h"
 
-#include "controls/canvas/canvas.h"
+#include "canvas/canvas.h"
 #include "skin/container.h"
 #include "skin/keys.h"
 

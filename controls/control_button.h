@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "controls/canvas/font.h"
-#include "controls/canvas/keywords.h"
-#include "controls/canvas/picture.h"
+#include "canvas/font.h"
+#include "canvas/keywords.h"
+#include "canvas/picture.h"
 #include "skin/control.h"
 
 namespace zazaviz {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "controls/canvas/canvas.h"
+#include "canvas/canvas.h"
 #include "controls/layout.h"
 
 namespace zazaviz {

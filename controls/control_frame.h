@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "controls/canvas/font.h"
-#include "controls/canvas/keywords.h"
-#include "controls/canvas/picture.h"
+#include "canvas/font.h"
+#include "canvas/keywords.h"
+#include "canvas/picture.h"
 #include "skin/control.h"
 
 namespace zazaviz {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "controls/canvas/picture.h"
+#include "canvas/picture.h"
 #include "skin/container.h"
 #include "skin/control.h"
 

@@ -3,7 +3,7 @@
 // never changes its own value on a drag.
 #pragma once
 
-#include "controls/canvas/picture.h"
+#include "canvas/picture.h"
 #include "skin/control.h"
 
 namespace zazaviz {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "controls/canvas/geometry.h"
-#include "controls/canvas/keywords.h"
+#include "canvas/geometry.h"
+#include "canvas/keywords.h"
 
 namespace zazaviz {
 

@@ -1,6 +1,6 @@
 #include "dialogs/form_about.h"
 
-#include "controls/canvas/picture.h"
+#include "canvas/picture.h"
 #include "foundation/os/path.h"
 #include "platform/ui/device.h"
 #include "platform/ui/shell.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/canvas/geometry.h"
+#include "canvas/geometry.h"
 #include "foundation/os/finder.h"
 
 struct SkinRecord {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "controls/canvas/cursor.h"
+#include "canvas/cursor.h"
 #include "foundation/os/log.h"
 #include "skin/device.h"
 #include "skin/form.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "controls/canvas/geometry.h"
-#include "controls/canvas/picture.h"
+#include "canvas/geometry.h"
+#include "canvas/picture.h"
 #include "skin/control.h"
 #include "skin/listener.h"
 

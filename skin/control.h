@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <string>
 
-#include "controls/canvas/cursor.h"
-#include "controls/canvas/font.h"
-#include "controls/canvas/geometry.h"
-#include "controls/canvas/picture.h"
+#include "canvas/cursor.h"
+#include "canvas/font.h"
+#include "canvas/geometry.h"
+#include "canvas/picture.h"
 #include "foundation/liba/nocopy.h"
 #include "skin/listener.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "controls/canvas/canvas.h"
+#include "canvas/canvas.h"
 #include "foundation/os/application.h"
 #include "foundation/os/log.h"
 #include "foundation/os/registry.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/canvas/picture.h"
+#include "canvas/picture.h"
 #include "foundation/liba/nocopy.h"
 #include "platform/ui/messages.h"
 #include "skin/container.h"

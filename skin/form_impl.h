@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/canvas/geometry.h"
+#include "canvas/geometry.h"
 #include "platform/raster/bitmap.h"
 #include "skin/control_subclass.h"
 #include "skin/menu_manager_impl.h"

@@ -17,10 +17,10 @@
 #include <string>
 #include <utility>
 
-#include "controls/canvas/cursor.h"
-#include "controls/canvas/font.h"
-#include "controls/canvas/geometry.h"
-#include "controls/canvas/picture.h"
+#include "canvas/cursor.h"
+#include "canvas/font.h"
+#include "canvas/geometry.h"
+#include "canvas/picture.h"
 #include "foundation/liba/nocopy.h"
 #include "skin/properties_impl.h"
 #include "skin/string_translator.h"

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "controls/canvas/font.h"
-#include "controls/canvas/geometry.h"
-#include "controls/canvas/picture.h"
+#include "canvas/font.h"
+#include "canvas/geometry.h"
+#include "canvas/picture.h"
 #include "skin/skin_image.h"
 #include "skin/string_translator.h"
 

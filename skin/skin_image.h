@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "controls/canvas/font.h"
+#include "canvas/font.h"
 
 namespace zazaviz {
 

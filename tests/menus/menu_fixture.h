@@ -18,7 +18,7 @@
 #include "menus/menu_main.h"
 #include "menus/menu_manager.h"
 #include "menus/menu_manager_impls.h"
-#include "metronome/resources.h"
+#include "metronome/app/resources.h"
 #include "platform/hosts/automation.h"
 #include "platform/raster/bitmap.h"
 #include "platform/ui/shell.h"

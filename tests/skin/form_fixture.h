@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/canvas/canvas.h"
+#include "canvas/canvas.h"
 #include "skin/container.h"
 #include "skin/control.h"
 #include "skin/form.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/canvas/canvas.h"
+#include "canvas/canvas.h"
 #include "controls/control_button.h"
 #include "controls/control_frame.h"
 #include "controls/control_panel.h"

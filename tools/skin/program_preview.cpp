@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "controls/canvas/canvas.h"
-#include "controls/canvas/font.h"
+#include "canvas/canvas.h"
+#include "canvas/font.h"
 #include "platform/core/child.h"
 #include "platform/raster/dc.h"
 #include "skin/skin_file.h"

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "controls/canvas/canvas.h"
-#include "controls/canvas/font.h"
-#include "controls/canvas/picture.h"
-#include "metronome/patterns.h"
-#include "metronome/tempo_table.h"
-#include "metronome/texts.h"
+#include "canvas/canvas.h"
+#include "canvas/font.h"
+#include "canvas/picture.h"
+#include "metronome/app/texts.h"
+#include "metronome/engine/patterns.h"
+#include "metronome/engine/tempo_table.h"
 #include "platform/raster/dc.h"
 #include "skin/properties.h"
 #include "skin/skin_file.h"

@@ -1,0 +1,34 @@
+#include "canvas/canvas_env.h"
+
+#include <string>
+#include <vector>
+
+#include "foundation/os/file.h"
+#include "foundation/os/log.h"
+#include "platform/raster/bmp.h"
+
+namespace zazaviz::canvas_env {
+
+void log(std::u16string_view text) {
+  os::get_log().write(text.data(), text.data() + text.size());
+}
+
+void fatal_error(std::u16string_view place, std::u16string_view text) {
+  os::fatal_error(std::u16string(place), std::u16string(text));
+}
+
+std::optional<platform::Bitmap> load_bitmap(const std::u16string& path) {
+  os::File file(path, 0);
+  const std::int32_t size = file.size();
+  if (!file.healthy() || size <= 0) return std::nullopt;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+  if (file.read(bytes.data(), size) != size) return std::nullopt;
+  return platform::decode_bmp(bytes.data(), bytes.size());
+}
+
+std::u16string decimal(long long value) {
+  const std::string s = std::to_string(value);
+  return std::u16string(s.begin(), s.end());
+}
+
+}  // namespace zazaviz::canvas_env

@@ -1,0 +1,57 @@
+#include "metronome/app/entry.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "controls/stock_controls.h"
+#include "foundation/os/application.h"
+#include "foundation/os/log.h"
+#include "menus/menu_manager_impls.h"
+#include "metronome/app/form_main.h"
+#include "metronome/app/skin_choice.h"
+#include "metronome/engine/settings.h"
+#include "platform/ui/resources.h"
+#include "skin/properties.h"
+
+namespace {
+
+// The program's own strings, logged at every start: diagnostics only, empty when missing.
+void log_resource_strings(const void* instance) {
+  constexpr std::size_t buffer_chars = 4096;  // what the text buffer holds, terminator included
+  for (std::uint32_t id : {1001u, 1002u, 2010u, 42101u}) {
+    std::u16string text = platform::load_string_resource(instance, id);
+    if (text.size() >= buffer_chars) text.resize(buffer_chars - 1);
+    os::get_log() << static_cast<unsigned>(id) << u"=" << text << u"\n";
+  }
+}
+
+}  // namespace
+
+int metronome_main(const void* instance, const std::u16string& command_line) {
+  namespace settings = metronome::settings;
+  auto application = std::make_unique<os::Application>(instance);
+  settings::switch_log_on();
+  log_resource_strings(instance);
+  if (!application->show_running_instance(command_line, u"Zumbrakel")) {
+    zazaviz::register_stock_controls();
+    zazaviz::install_menu_managers();
+    auto properties = std::make_unique<zazaviz::Properties>();
+    const settings::SkinChoice choice = settings::read_skin_choice();
+    zazaviz::select_skin(*properties, choice.skin);
+    zazaviz::select_language(*properties, choice.language);
+    auto form = std::make_unique<FormMainMetronome>(*properties);
+    application->release_startup_lock();
+    const settings::PlaySettings play = settings::read_play_settings();
+    form->set_tempo(play.tempo);
+    form->set_pattern(play.pattern);
+    form->set_volume(play.volume);
+    form->do_modal();
+    settings::save_settings(form->current_tempo(), form->current_pattern(),
+                            form->pcm_player().volume(), properties->skin_path(),
+                            properties->language_path());
+    form.reset();
+    properties.reset();
+  }
+  application.reset();
+  return 0;
+}

@@ -1,0 +1,265 @@
+#include "metronome/app/form_main.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "audio/file_reader_wav.h"
+#include "dialogs/form_about.h"
+#include "menus/menu_entry.h"
+#include "menus/menu_manager.h"
+#include "metronome/app/skin_choice.h"
+#include "metronome/engine/click.h"
+#include "metronome/engine/patterns.h"
+#include "metronome/engine/settings.h"
+#include "metronome/engine/tempo_table.h"
+#include "platform/core/clock.h"
+#include "platform/ui/shell.h"
+#include "skin/device.h"
+#include "skin/keys.h"
+
+using namespace zazaviz;
+
+namespace {
+
+// A click from its WAV file: 4410 frames, padded with silence, silent when unreadable.
+audio::PCMData load_click(const std::u16string& path) {
+  audio::FileReaderWAVPCM reader(path);
+  return fill_click(&reader);
+}
+
+Size current_screen() {
+  const platform::Size s = screen_size();
+  return Size{s.width, s.height};
+}
+
+}  // namespace
+
+// ---- EasyTapControl
+
+FormMainMetronome::EasyTapControl::EasyTapControl(FormMainMetronome& form,
+                                                  const std::u16string& name)
+    : Control(form, name, kModeSkin), owner(&form) {}
+
+void FormMainMetronome::EasyTapControl::on_pointer_down(Point point, int double_tap) {
+  owner->tap();
+  Control::on_pointer_down(point, double_tap);
+}
+
+void FormMainMetronome::EasyTapControl::on_pointer_up(Point point, int double_tap) {
+  Control::on_pointer_up(point, double_tap);
+}
+
+// ---- FormMainMetronome
+
+FormMainMetronome::FormMainMetronome(Properties& properties)
+    : Form(nullptr, properties, u"FormMain"),
+      tap_tempo(platform::tick_count()),
+      skin_name_frame(*this, u"frmSkin"),
+      play_item(*this, u"Play", u"Play:)", 1, kPlacementOk),
+      stop_item(*this, u"Stop", u"Stop:)", 0, kPlacementOk),
+      tempo_name_combo(*this, u"panelTempoName"),
+      tempo_combo(*this, u"panelTempo"),
+      measure_combo(*this, u"panelMeasure"),
+      volume_panel(*this, u"panelVolume"),
+      play_check(*this, u"chkPlayStop"),
+      tap_control(*this, u"EasyTap"),
+      menu_item(*this, u"Menu", properties.translate(u"Menu"), 1, kPlacementMenu),
+      main_menu(*this, u"MenuMain"),
+      tap_target(player, *this, [this](std::int32_t t) { set_tempo(t); }) {
+  set_clicks(load_click(u"%app_path%/ding.wav"), load_click(u"%app_path%/chpok.wav"));
+  with_lock([](Words words) {
+    words.tempo = 40;
+    words.pattern = 0;
+    words.phase = 0;
+    words.beat = 0;
+    return 0;
+  });
+  min_tempo = metronome::min_tempo;
+  max_tempo = metronome::max_tempo;
+
+  // The selectors' first notifications set the tempo and the pattern: 30 and 7 from here on.
+  tempo_name_combo.set_cyclic(false);
+  for (std::int32_t i = 0; i < metronome::tempo_name_count; ++i) {
+    tempo_name_combo.items.emplace_back(metronome::tempo_names[i]);
+    tempo_thresholds.push_back(metronome::tempo_thresholds[i]);
+  }
+  tempo_name_combo.left_button.auto_repeat = true;
+  tempo_name_combo.right_button.auto_repeat = true;
+  tempo_name_combo.refresh();
+
+  tempo_combo.set_cyclic(false);
+  for (std::int32_t t = min_tempo; t <= max_tempo; ++t)
+    tempo_combo.items.push_back(metronome::tempo_text(t));
+  tempo_combo.left_button.auto_repeat = true;
+  tempo_combo.right_button.auto_repeat = true;
+  tempo_combo.refresh();
+
+  measure_combo.items = metronome::pattern_name_items();
+  measure_combo.refresh();
+
+  BeatEngine::attach(&level_meter);
+  level_meter.attach(&player);
+  player.play();
+  play_item.set_visible(false);
+  play_check.set_checked(true);
+  play_check.set_focusable(false);
+  tap_control.set_focusable(false);
+  show_skin_name();
+  window_timer = start_window_timer(window_timer_seconds);
+}
+
+FormMainMetronome::~FormMainMetronome() {
+  // No pull may run into a half-destroyed form: detaching waits for one in progress.
+  BeatEngine::attach(nullptr);
+  stop_window_timer(window_timer);
+}
+
+void FormMainMetronome::on_timer(liba::Timer&) {}
+
+std::int32_t FormMainMetronome::current_tempo() {
+  return with_lock([](Words words) { return words.tempo; });
+}
+
+std::int32_t FormMainMetronome::current_pattern() {
+  return with_lock([](Words words) { return words.pattern; });
+}
+
+void FormMainMetronome::set_tempo(std::int32_t t) {
+  t = std::clamp(t, min_tempo, max_tempo);
+  updating = true;
+  with_lock([t](Words words) {
+    words.tempo = t;
+    return 0;
+  });
+  tempo_combo.set_index(t - min_tempo);
+  tempo_name_combo.set_index(metronome::tempo_name_index(t));
+  updating = false;
+}
+
+void FormMainMetronome::set_pattern(std::int32_t p) {
+  measure_combo.set_index(p);
+  const std::int32_t index = measure_combo.index;
+  with_lock([index](Words words) {
+    words.pattern = index;
+    return 0;
+  });
+}
+
+void FormMainMetronome::set_volume(double v) {
+  player.set_volume(v);
+  volume_panel.position_bar.set_value(v);
+}
+
+void FormMainMetronome::tap() {
+  tap_tempo.tap(platform::tick_count(), tap_target);
+}
+
+void FormMainMetronome::show_skin_name() {
+  skin_name_frame.set_text(metronome::settings::base_name(properties->skin_path()));
+}
+
+void FormMainMetronome::start_playing() {
+  player.play();
+  stop_item.set_visible(true);
+  play_item.set_visible(false);
+}
+
+void FormMainMetronome::stop_playing() {
+  player.pause();
+  stop_item.set_visible(false);
+  play_item.set_visible(true);
+}
+
+void FormMainMetronome::show_about() {
+  // A skin of its own, in the language in use; the metronome plays on meanwhile.
+  Properties about_properties;
+  about_properties.load_skin(about_skin, properties->language_path(), current_screen());
+  {
+    dialogs::FormAbout about(this, about_properties, u"About", u"Metronome v 1.0");
+    about.do_modal();
+  }
+}
+
+int FormMainMetronome::on_click(Control* sender, int) {
+  if (sender != &play_check) return 0;
+  // The check box has toggled itself already.
+  if (play_check.checked) {
+    start_playing();
+  } else {
+    stop_playing();
+  }
+  return 0;
+}
+
+int FormMainMetronome::on_command(const std::u16string& command) {
+  if (command == u"Exit") {
+    close();
+  } else if (command == u"Play") {
+    start_playing();
+    play_check.set_checked(true);
+  } else if (command == u"Stop") {
+    stop_playing();
+    play_check.set_checked(false);
+  } else if (command == u"#ScreenResolution#") {
+    properties->load_skin(properties->skin_path(), properties->language_path(), current_screen());
+    show_skin_name();
+  } else if (command.compare(0, 5, u"Skin_") == 0) {
+    select_skin(*properties, command.substr(5));
+  } else if (command.compare(0, 9, u"Language_") == 0) {
+    select_language(*properties, command.substr(9));
+  } else if (command == u"About") {
+    show_about();
+  }
+  return 0;
+}
+
+int FormMainMetronome::on_value_changed(Control* sender) {
+  if (sender == &volume_panel.position_bar) set_volume(volume_panel.position_bar.value);
+  return 0;
+}
+
+int FormMainMetronome::on_selection_changed(Control* sender) {
+  if (sender == &tempo_name_combo) {
+    if (!updating) set_tempo(tempo_thresholds[static_cast<std::size_t>(tempo_name_combo.index)]);
+  } else if (sender == &tempo_combo) {
+    set_tempo(min_tempo + tempo_combo.index);
+  } else if (sender == &measure_combo) {
+    set_pattern(measure_combo.index);
+  }
+  return 0;
+}
+
+int FormMainMetronome::on_fill_menu(MenuEntry& entry) {
+  if (entry.name != u"Menu") return 0;
+  add_skin_menu(*properties, entry);
+  add_language_menu(*properties, entry);
+  MenuEntry about;
+  about.name = u"About";
+  about.text = properties->translate(u"About");
+  about.separator_after = true;
+  entry.children.add(about);
+  MenuEntry exit;
+  exit.name = u"Exit";
+  exit.text = properties->translate(u"Exit");
+  entry.children.add(exit);
+  return 0;
+}
+
+void FormMainMetronome::reload() {
+  Form::reload();
+  show_skin_name();
+}
+
+bool FormMainMetronome::key_down(int key_code) {
+  if (key_code == kKeyEnter || (key_code >= kKey0 && key_code < kKey0 + 10)) tap();
+  return Form::key_down(key_code);
+}
+
+bool FormMainMetronome::key_up(int key_code) {
+  return Form::key_up(key_code);
+}
+
+void FormMainMetronome::timer(std::uint64_t id) {
+  Form::timer(id);
+  if (id == window_timer && play_check.checked) platform::shell::reset_idle_timer();
+}

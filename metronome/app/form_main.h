@@ -1,0 +1,114 @@
+// The metronome's main window: the skin form "FormMain" with every control the user sees. It is
+// the beat engine itself (the audio chain's source), owns the rest of the chain (level meter and
+// PCM player) and turns the user's actions into tempo, pattern, volume and play/stop changes.
+//
+// Construction loads the two clicks, links the chain and starts playing; the selectors' first
+// notifications leave tempo 30 and pattern 7 until start-up applies the stored settings. The
+// state (tempo, pattern, volume, playing, tap series) outlives every reload of the skin or the
+// language. Main thread only, except get_data (the player's thread, see beat_engine.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "audio/level_meter.h"
+#include "audio/player_pcm.h"
+#include "controls/control_button.h"
+#include "controls/control_frame.h"
+#include "foundation/liba/timer.h"
+#include "menus/menu_main.h"
+#include "metronome/controls/cyclic_combo.h"
+#include "metronome/controls/panel_position.h"
+#include "metronome/engine/beat_engine.h"
+#include "metronome/engine/tap_tempo.h"
+#include "skin/control.h"
+#include "skin/form.h"
+
+class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::Timer::Listener {
+ public:
+  // The tap pad: a stylus press on it is a tap.
+  class EasyTapControl : public zazaviz::Control {
+   public:
+    EasyTapControl(FormMainMetronome& owner, const std::u16string& name);
+    void on_pointer_down(zazaviz::Point point, int double_tap) override;
+    void on_pointer_up(zazaviz::Point point, int double_tap) override;
+
+    FormMainMetronome* owner;
+  };
+
+  explicit FormMainMetronome(zazaviz::Properties& properties);
+
+  // Listener.
+  int on_click(zazaviz::Control* sender, int value) override;
+  int on_command(const std::u16string& command) override;
+  int on_value_changed(zazaviz::Control* sender) override;
+  int on_selection_changed(zazaviz::Control* sender) override;
+  int on_fill_menu(zazaviz::MenuEntry& entry) override;
+
+  // Form.
+  ~FormMainMetronome() override;
+  void reload() override;
+  bool key_down(int key_code) override;
+  bool key_up(int key_code) override;
+  void timer(std::uint64_t id) override;
+
+  // liba::Timer::Listener: no timer of the scheduler is ever attached to the form.
+  void on_timer(liba::Timer& timer) override;
+
+  // Limited to 30..240; the selectors follow.
+  void set_tempo(std::int32_t t);
+  // Wrapped into 0..7 by the measure selector.
+  void set_pattern(std::int32_t p);
+  // Limited to 0.0..1.0 by the player and the volume bar.
+  void set_volume(double v);
+
+  std::int32_t current_tempo();
+  std::int32_t current_pattern();
+  audio::PlayerPCM& pcm_player() { return player; }
+  bool playing() const { return play_check.checked; }
+  // The controls, for tests.
+  CyclicCombo& tempo_names() { return tempo_name_combo; }
+  CyclicCombo& tempos() { return tempo_combo; }
+  CyclicCombo& measures() { return measure_combo; }
+  PanelPosition& volume() { return volume_panel; }
+  zazaviz::ControlCheckBox& play_stop() { return play_check; }
+  zazaviz::ControlFrame& skin_name() { return skin_name_frame; }
+  zazaviz::MenuMainButton& play_soft_key() { return play_item; }
+  zazaviz::MenuMainButton& stop_soft_key() { return stop_item; }
+
+  // One tap (pad, action key, digit keys).
+  void tap();
+  const metronome::TapTempo& tap_series() const { return tap_tempo; }
+
+  // The about dialog's skin, relative to the program.
+  static constexpr char16_t about_skin[] = u"%app_path%/skins/dialogs/dialogs.skin";
+  static constexpr double window_timer_seconds = 10.0;
+
+ private:
+  void show_skin_name();
+  void start_playing();
+  void stop_playing();
+  void show_about();
+
+  metronome::TapTempo tap_tempo;  // last_tap and tap_intervals
+  zazaviz::ControlFrame skin_name_frame;
+  zazaviz::MenuMainButton play_item;
+  zazaviz::MenuMainButton stop_item;
+  std::vector<std::int32_t> tempo_thresholds;
+  CyclicCombo tempo_name_combo;
+  CyclicCombo tempo_combo;
+  bool updating = false;
+  CyclicCombo measure_combo;
+  PanelPosition volume_panel;
+  zazaviz::ControlCheckBox play_check;
+  EasyTapControl tap_control;
+  zazaviz::MenuMainSubMenu menu_item;
+  zazaviz::ControlMenuMain main_menu;
+  audio::LevelMeter level_meter;
+  audio::PlayerPCM player;
+  metronome::PlayerTapTarget tap_target;
+  std::int32_t min_tempo = 30;
+  std::int32_t max_tempo = 240;
+  std::uint64_t window_timer = 0;
+};
