@@ -1,0 +1,144 @@
+#include "metronome/engine/presets.h"
+
+#include <charconv>
+#include <string>
+
+#include "foundation/os/log.h"
+#include "foundation/os/registry.h"
+#include "metronome/engine/patterns.h"
+#include "metronome/engine/tempo_table.h"
+
+namespace metronome::presets {
+namespace {
+
+constexpr std::u16string_view kTempo = u"tempo";
+constexpr std::u16string_view kPattern = u"pattern";
+constexpr std::u16string_view kVolume = u"volume";
+
+std::u16string_view trim(std::u16string_view s) {
+  while (!s.empty() && (s.front() == u' ' || s.front() == u'\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == u' ' || s.back() == u'\t')) s.remove_suffix(1);
+  return s;
+}
+
+// A whole decimal number with an optional sign; beyond 64 bits it saturates, which the limits
+// that follow turn into the nearest end of the range.
+bool parse_integer(std::u16string_view text, std::int64_t& out) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == u'+' || text.front() == u'-')) {
+    negative = text.front() == u'-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return false;
+  std::int64_t value = 0;
+  for (char16_t c : text) {
+    if (c < u'0' || c > u'9') return false;
+    if (value < 1'000'000'000'000) value = value * 10 + (c - u'0');
+  }
+  out = negative ? -value : value;
+  return true;
+}
+
+std::u16string slot_name(int number) {
+  return std::u16string(1, static_cast<char16_t>(u'0' + number));
+}
+
+}  // namespace
+
+std::u16string preset_text(const Preset& p) {
+  std::u16string text;
+  auto number = [](std::int64_t n) {
+    const std::string s = std::to_string(n);
+    return std::u16string(s.begin(), s.end());
+  };
+  text += std::u16string(kTempo) + u"=" + number(clamp_tempo(p.tempo));
+  text += u";" + std::u16string(kPattern) + u"=" + number(wrap_pattern(p.pattern));
+  text += u";" + std::u16string(kVolume) + u"=" + settings::volume_text(p.volume);
+  return text;
+}
+
+std::optional<Preset> preset_from_text(std::u16string_view text, std::u16string& reason) {
+  Preset p;
+  bool has_tempo = false;
+  while (!text.empty()) {
+    const std::size_t end = text.find(u';');
+    const std::u16string_view field = trim(text.substr(0, end));
+    text = end == std::u16string_view::npos ? std::u16string_view{} : text.substr(end + 1);
+    if (field.empty()) continue;
+    const std::size_t eq = field.find(u'=');
+    if (eq == std::u16string_view::npos) {
+      reason = u"a field without \"=\": \"" + std::u16string(field) + u"\"";
+      return std::nullopt;
+    }
+    const std::u16string_view name = trim(field.substr(0, eq));
+    const std::u16string_view value = trim(field.substr(eq + 1));
+    std::int64_t n = 0;
+    if (name == kTempo || name == kPattern) {
+      if (!parse_integer(value, n)) {
+        reason =
+            std::u16string(name) + u" is not a whole number: \"" + std::u16string(value) + u"\"";
+        return std::nullopt;
+      }
+      if (name == kTempo) {
+        p.tempo = clamp_tempo(n);
+        has_tempo = true;
+      } else {
+        p.pattern = wrap_pattern(n);
+      }
+    } else if (name == kVolume) {
+      p.volume = settings::volume_from_text(value);
+    }
+    // Any other name belongs to a later version: skipped.
+  }
+  if (!has_tempo) {
+    reason = u"no tempo";
+    return std::nullopt;
+  }
+  return p;
+}
+
+Slot read_slot(int number) {
+  Slot slot;
+  if (number < 1 || number > slot_count) return slot;
+  const std::u16string name = slot_name(number);
+  std::u16string text;
+  if (!os::read_string(std::u16string(key), name, text)) {
+    // Missing, or not a string: only the second one is damage. A number is told from a missing
+    // value by whether it replaces the default; two defaults catch a number equal to one.
+    std::uint32_t a = 0, b = 1;
+    os::read_dword(std::u16string(key), name, a);
+    os::read_dword(std::u16string(key), name, b);
+    if (a == b) slot.reason = u"not a string";
+  } else {
+    slot.preset = preset_from_text(text, slot.reason);
+  }
+  if (!slot.reason.empty()) {
+    os::get_log() << u"preset " << number << u" is damaged and shown as empty: " << slot.reason
+                  << u"\n";
+  }
+  return slot;
+}
+
+std::array<Slot, slot_count> read_slots() {
+  std::array<Slot, slot_count> slots;
+  for (int i = 0; i < slot_count; ++i) slots[static_cast<std::size_t>(i)] = read_slot(i + 1);
+  return slots;
+}
+
+void save_slot(int number, const Preset& preset) {
+  if (number < 1 || number > slot_count) return;
+  os::write_string(std::u16string(key), slot_name(number), preset_text(preset));
+}
+
+std::u16string slot_label(int number, const std::optional<Preset>& preset,
+                          std::u16string_view empty_text) {
+  std::u16string label = slot_name(number) + u": ";
+  if (!preset) return label + std::u16string(empty_text);
+  const std::string tempo = std::to_string(preset->tempo);
+  label += std::u16string(tempo.begin(), tempo.end());
+  label += u" ";
+  label += pattern_names[wrap_pattern(preset->pattern)];
+  return label;
+}
+
+}  // namespace metronome::presets

@@ -1,0 +1,123 @@
+#include "metronome/engine/presets.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/os/log.h"
+#include "foundation/os/registry.h"
+#include "tests/support/temp_dir.h"
+
+namespace metronome::presets {
+namespace {
+
+const std::u16string kKey(key);
+
+class Presets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    os::get_log();  // ends an earlier test's log
+    settings::switch_log_on();
+  }
+  std::string log_bytes() const { return test_support::read_file(sandbox.log_path()); }
+  test_support::Sandbox sandbox;
+};
+
+TEST_F(Presets, EveryFieldSurvivesASaveAndALoad) {
+  const Preset cases[] = {
+      {30, 0, 0.0}, {240, 7, 1.0}, {132, 3, 0.75}, {61, 5, 0.05}, {60, 0, 1.0}, {199, 6, 0.123456},
+  };
+  int number = 1;
+  for (const Preset& p : cases) {
+    save_slot(number, p);
+    const Slot slot = read_slot(number);
+    ASSERT_TRUE(slot.preset) << number;
+    EXPECT_EQ(*slot.preset, p) << number;
+    EXPECT_EQ(slot.reason, u"");
+    ++number;
+  }
+  std::u16string stored;
+  ASSERT_TRUE(os::read_string(kKey, u"3", stored));
+  EXPECT_EQ(stored, u"tempo=132;pattern=3;volume=0.750000");
+}
+
+TEST_F(Presets, StoredTextsReadAsTheirFieldsSay) {
+  struct Case {
+    std::u16string text;
+    Preset want;
+  } cases[] = {
+      // A slot written before a field existed takes that field's default.
+      {u"tempo=90", {90, 0, 1.0}},
+      {u"tempo=90;pattern=2", {90, 2, 1.0}},
+      // Any order, blanks around names and values, empty fields.
+      {u" volume = 0.5 ; pattern=4;;tempo= 100 ;", {100, 4, 0.5}},
+      // Fields of a later version are skipped.
+      {u"tempo=120;sound=Wood;subdivision=2;pattern=3", {120, 3, 1.0}},
+      // Limited as stored settings are.
+      {u"tempo=500;pattern=9;volume=7", {240, 1, 1.0}},
+      {u"tempo=0;pattern=-1;volume=-3", {30, 7, 0.0}},
+      {u"tempo=-99999999999999999999", {30, 0, 1.0}},
+      {u"tempo=99999999999999999999", {240, 0, 1.0}},
+      // A field named twice: the later one counts.
+      {u"tempo=100;tempo=110", {110, 0, 1.0}},
+  };
+  for (const Case& c : cases) {
+    std::u16string reason;
+    const std::optional<Preset> p = preset_from_text(c.text, reason);
+    ASSERT_TRUE(p) << std::string(c.text.begin(), c.text.end());
+    EXPECT_EQ(*p, c.want) << std::string(c.text.begin(), c.text.end());
+  }
+}
+
+TEST_F(Presets, ADamagedSlotIsEmptyWithItsReasonInTheLog) {
+  struct Case {
+    std::u16string text;
+    std::u16string reason;
+  } cases[] = {
+      {u"", u"no tempo"},
+      {u"pattern=3;volume=0.5", u"no tempo"},
+      {u"tempo", u"a field without \"=\": \"tempo\""},
+      {u"132 4/4", u"a field without \"=\": \"132 4/4\""},
+      {u"tempo=fast", u"tempo is not a whole number: \"fast\""},
+      {u"tempo=120;pattern=", u"pattern is not a whole number: \"\""},
+      {u"tempo=12.5", u"tempo is not a whole number: \"12.5\""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(os::write_string(kKey, u"4", c.text));
+    const std::string before = log_bytes();
+    const Slot slot = read_slot(4);
+    EXPECT_FALSE(slot.preset);
+    EXPECT_EQ(slot.reason, c.reason);
+    const std::string line =
+        "preset 4 is damaged and shown as empty: " + std::string(c.reason.begin(), c.reason.end());
+    EXPECT_EQ(log_bytes().substr(before.size()), test_support::utf16le(line + "\n"));
+  }
+  // A number where the text belongs.
+  ASSERT_TRUE(os::write_dword(kKey, u"5", 132));
+  const Slot slot = read_slot(5);
+  EXPECT_FALSE(slot.preset);
+  EXPECT_EQ(slot.reason, u"not a string");
+}
+
+TEST_F(Presets, MissingSlotsAreEmptyWithoutAReason) {
+  const std::string before = log_bytes();
+  for (const Slot& slot : read_slots()) {
+    EXPECT_FALSE(slot.preset);
+    EXPECT_EQ(slot.reason, u"");
+  }
+  EXPECT_EQ(log_bytes(), before);
+  // Numbers outside 1..9 touch nothing.
+  save_slot(0, Preset{});
+  save_slot(10, Preset{});
+  EXPECT_FALSE(read_slot(0).preset);
+  EXPECT_FALSE(read_slot(10).preset);
+}
+
+TEST_F(Presets, LabelsShowTheSlotsNumberTempoAndMeasure) {
+  EXPECT_EQ(slot_label(3, Preset{132, 3, 1.0}, u"empty"), u"3: 132 4/4");
+  EXPECT_EQ(slot_label(1, Preset{30, 5, 0.0}, u"empty"), u"1: 30 3+2");
+  EXPECT_EQ(slot_label(9, std::nullopt, u"leer"), u"9: leer");
+}
+
+}  // namespace
+}  // namespace metronome::presets
