@@ -21,24 +21,6 @@ std::u16string_view trim(std::u16string_view s) {
   return s;
 }
 
-// A whole decimal number with an optional sign; beyond 64 bits it saturates, which the limits
-// that follow turn into the nearest end of the range.
-bool parse_integer(std::u16string_view text, std::int64_t& out) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == u'+' || text.front() == u'-')) {
-    negative = text.front() == u'-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return false;
-  std::int64_t value = 0;
-  for (char16_t c : text) {
-    if (c < u'0' || c > u'9') return false;
-    if (value < 1'000'000'000'000) value = value * 10 + (c - u'0');
-  }
-  out = negative ? -value : value;
-  return true;
-}
-
 std::u16string slot_name(int number) {
   return std::u16string(1, static_cast<char16_t>(u'0' + number));
 }
@@ -74,7 +56,7 @@ std::optional<Preset> preset_from_text(std::u16string_view text, std::u16string&
     const std::u16string_view value = trim(field.substr(eq + 1));
     std::int64_t n = 0;
     if (name == kTempo || name == kPattern) {
-      if (!parse_integer(value, n)) {
+      if (!settings::whole_number_from_text(value, n)) {
         reason =
             std::u16string(name) + u" is not a whole number: \"" + std::u16string(value) + u"\"";
         return std::nullopt;

@@ -24,6 +24,9 @@ bool is_digit(char16_t c) {
 // count from overflowing however many digits the text holds.
 constexpr std::int64_t kExponentCap = 1'000'000'000;
 
+// Far beyond every limit a whole number meets, and far below overflow.
+constexpr std::int64_t kWholeNumberCap = 1'000'000'000'000;
+
 std::u16string key_text() {
   return std::u16string(key);
 }
@@ -95,6 +98,22 @@ double volume_from_text(std::u16string_view text) {
   const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
   if (error != std::errc()) return 0.0;  // underflow: smaller than any double
   return limit_volume(value);
+}
+
+bool whole_number_from_text(std::u16string_view text, std::int64_t& out) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == u'+' || text.front() == u'-')) {
+    negative = text.front() == u'-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return false;
+  std::int64_t value = 0;
+  for (char16_t c : text) {
+    if (!is_digit(c)) return false;
+    if (value < kWholeNumberCap) value = value * 10 + (c - u'0');
+  }
+  out = negative ? -value : value;
+  return true;
 }
 
 std::u16string volume_text(double volume) {

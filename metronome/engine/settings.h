@@ -53,6 +53,11 @@ inline constexpr double default_volume = 1.0;
 // ("1e999" 1.0, "1e-999" and "-1e999" 0.0), never an undefined value.
 double volume_from_text(std::u16string_view text);
 
+// A whole decimal number with an optional sign and nothing else around it ("132", "-1", "+7");
+// false for anything else ("", "12.5", "fast"). Beyond a trillion it stops growing, which every
+// limit applied after it turns into the nearest end of its range.
+bool whole_number_from_text(std::u16string_view text, std::int64_t& out);
+
 // The stored form of a volume: printf's "%f", six decimals (0.75 is "0.750000").
 std::u16string volume_text(double volume);
 

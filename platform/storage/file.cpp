@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <utility>
 
 #include "platform/core/text.h"
 
@@ -103,6 +105,55 @@ std::int64_t file_size(FileHandle f) {
 
 bool file_flush(FileHandle f) {
   return ::fdatasync(f) == 0;
+}
+
+ReadWhole read_whole_file(const std::string& path, std::size_t limit, std::string& bytes) {
+  bytes.clear();
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return errno == ENOENT || errno == ENOTDIR ? ReadWhole::missing : ReadWhole::unreadable;
+  struct stat st;
+  ReadWhole result = ReadWhole::ok;
+  if (::fstat(fd, &st) != 0) {
+    result = ReadWhole::unreadable;
+  } else if (!S_ISREG(st.st_mode)) {
+    result = ReadWhole::not_regular;
+  } else if (static_cast<std::uint64_t>(st.st_size) > limit) {
+    result = ReadWhole::too_big;
+  } else {
+    // Sized by what fstat says, plus one byte that tells a file which grew meanwhile; it grows
+    // with the file, up to one byte beyond the limit.
+    const std::size_t limit_plus = limit == SIZE_MAX ? limit : limit + 1;
+    std::string buffer(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), limit) + 1,
+                       '\0');
+    std::size_t got = 0;
+    for (;;) {
+      const std::int64_t n =
+          file_read(fd, buffer.data() + got, static_cast<std::int64_t>(buffer.size() - got));
+      if (n < 0) {
+        result = ReadWhole::unreadable;
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+      if (got == buffer.size()) {
+        if (got >= limit_plus) {
+          result = ReadWhole::too_big;
+          break;
+        }
+        buffer.resize(std::min(limit_plus, buffer.size() * 2));
+      }
+    }
+    if (result == ReadWhole::ok) {
+      buffer.resize(got);
+      bytes = std::move(buffer);
+    }
+  }
+  ::close(fd);
+  return result;
 }
 
 bool is_directory(const std::string& path) {

@@ -40,6 +40,13 @@ std::int64_t file_size(FileHandle f);
 // Writes the file's data out to storage; false on failure.
 bool file_flush(FileHandle f);
 
+// Reads a whole regular file of at most `limit` bytes into `bytes`, as many bytes as the file
+// holds and no more. The open never waits: a FIFO, a device or a socket is refused as
+// not_regular without reading from it, and a larger file (or one that grows past the limit while
+// it is read) as too_big, with `bytes` left empty.
+enum class ReadWhole { ok, missing, not_regular, too_big, unreadable };
+ReadWhole read_whole_file(const std::string& path, std::size_t limit, std::string& bytes);
+
 // True when `path` exists and is a directory (symbolic links are followed).
 bool is_directory(const std::string& path);
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <string>
 
 #include "tests/support/temp_dir.h"
 
@@ -75,6 +78,40 @@ TEST(FileOps, OpenReadWriteSeek) {
   EXPECT_EQ(file_open(dir.path(), OpenMode::read), kInvalidFile);
   EXPECT_TRUE(is_directory(dir.path()));
   EXPECT_FALSE(is_directory(p));
+}
+
+TEST(ReadWholeFile, ReadsRegularFilesUpToTheLimitAndRefusesTheRest) {
+  test_support::TempDir dir;
+  test_support::write_file(dir / "ten", "0123456789");
+  test_support::write_file(dir / "empty", "");
+  struct Case {
+    std::string path;
+    std::size_t limit;
+    ReadWhole want;
+    std::string bytes;
+  } cases[] = {
+      {dir / "ten", 10, ReadWhole::ok, "0123456789"},
+      {dir / "ten", 1000, ReadWhole::ok, "0123456789"},
+      {dir / "ten", 9, ReadWhole::too_big, ""},
+      {dir / "empty", 0, ReadWhole::ok, ""},
+      {dir / "missing", 10, ReadWhole::missing, ""},
+      {dir / "ten/below", 10, ReadWhole::missing, ""},
+      {dir.path(), 10, ReadWhole::not_regular, ""},
+      {"/dev/zero", 10, ReadWhole::not_regular, ""},  // endless: never read
+  };
+  for (const Case& c : cases) {
+    std::string bytes = "left over";
+    EXPECT_EQ(read_whole_file(c.path, c.limit, bytes), c.want) << c.path;
+    EXPECT_EQ(bytes, c.bytes) << c.path;
+  }
+}
+
+// A FIFO without a writer would block a plain open for ever.
+TEST(ReadWholeFile, AFifoIsRefusedWithoutWaiting) {
+  test_support::TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::string bytes;
+  EXPECT_EQ(read_whole_file(dir / "fifo", 100, bytes), ReadWhole::not_regular);
 }
 
 }  // namespace
