@@ -8,6 +8,7 @@
 #include "foundation/os/log.h"
 #include "menus/menu_manager_impls.h"
 #include "metronome/app/form_main.h"
+#include "metronome/app/setlists.h"
 #include "metronome/app/skin_choice.h"
 #include "metronome/engine/settings.h"
 #include "platform/ui/resources.h"
@@ -45,10 +46,21 @@ int metronome_main(const void* instance, const std::u16string& command_line) {
     form->set_tempo(play.tempo);
     form->set_pattern(play.pattern);
     form->set_volume(play.volume);
+    // A setlist named on the command line starts afresh; otherwise the last run's comes back
+    // at its song, with the tempo and measure as they were left.
+    const std::u16string setlist = metronome::command_line_option(command_line, u"--setlist");
+    if (!setlist.empty()) {
+      form->choose_setlist(setlist);
+    } else {
+      const settings::SetlistChoice last = settings::read_setlist_choice();
+      form->restore_setlist(last.path, last.song);
+    }
     form->do_modal();
     settings::save_settings(form->current_tempo(), form->current_pattern(),
                             form->pcm_player().volume(), properties->skin_path(),
                             properties->language_path());
+    settings::save_setlist_choice(
+        {form->setlist_path(), static_cast<std::int32_t>(form->song_index())});
     form.reset();
     properties.reset();
   }

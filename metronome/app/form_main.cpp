@@ -7,9 +7,12 @@
 #include "dialogs/form_about.h"
 #include "menus/menu_entry.h"
 #include "menus/menu_manager.h"
+#include "metronome/app/setlists.h"
 #include "metronome/app/skin_choice.h"
+#include "metronome/app/texts.h"
 #include "metronome/engine/click.h"
 #include "metronome/engine/patterns.h"
+#include "metronome/engine/presets.h"
 #include "metronome/engine/settings.h"
 #include "metronome/engine/tempo_table.h"
 #include "platform/core/clock.h"
@@ -55,6 +58,7 @@ FormMainMetronome::FormMainMetronome(Properties& properties)
     : Form(nullptr, properties, u"FormMain"),
       tap_tempo(platform::tick_count()),
       skin_name_frame(*this, u"frmSkin"),
+      song_name_frame(*this, u"frmSong"),
       play_item(*this, u"Play", u"Play:)", 1, kPlacementOk),
       stop_item(*this, u"Stop", u"Stop:)", 0, kPlacementOk),
       tempo_name_combo(*this, u"panelTempoName"),
@@ -155,7 +159,97 @@ void FormMainMetronome::tap() {
 }
 
 void FormMainMetronome::show_skin_name() {
-  skin_name_frame.set_text(metronome::settings::base_name(properties->skin_path()));
+  const std::u16string skin = metronome::settings::base_name(properties->skin_path());
+  if (current_song >= setlist_songs.size()) {
+    song_name_frame.set_text(u"");
+    skin_name_frame.set_text(skin);
+    return;
+  }
+  const std::u16string& song = setlist_songs[current_song].name;
+  // The song takes the skin name's place; a skin without a place of its own for it shows it
+  // there.
+  const bool own_place = song_name_frame.size.width > 0 && song_name_frame.size.height > 0;
+  song_name_frame.set_text(own_place ? song : u"");
+  skin_name_frame.set_text(own_place ? u"" : song);
+}
+
+void FormMainMetronome::load_preset(int number) {
+  const metronome::presets::Slot slot = metronome::presets::read_slot(number);
+  if (!slot.preset) return;
+  set_tempo(slot.preset->tempo);
+  set_pattern(slot.preset->pattern);
+  set_volume(slot.preset->volume);
+}
+
+void FormMainMetronome::save_preset(int number) {
+  metronome::presets::save_slot(number, {current_tempo(), current_pattern(), player.volume()});
+}
+
+void FormMainMetronome::choose_setlist(const std::u16string& path) {
+  const metronome::LoadedSetlist loaded = metronome::load_setlist(path);
+  if (!loaded.messages.empty()) {
+    // At most a screenful; the log and standard error have them all.
+    constexpr std::size_t shown = 5;
+    std::u16string text;
+    for (std::size_t i = 0; i < loaded.messages.size() && i < shown; ++i) {
+      if (!text.empty()) text += u"\n";
+      text += loaded.messages[i];
+    }
+    if (loaded.messages.size() > shown) {
+      const std::string more = std::to_string(loaded.messages.size() - shown);
+      text += u"\n" + properties->translate(std::u16string(texts::kSetlistMore)) + u" " +
+              std::u16string(more.begin(), more.end());
+    }
+    message_box(properties->translate(std::u16string(texts::kSetlist)), text);
+  }
+  if (!loaded.loaded) return;
+  setlist_file = path;
+  setlist_songs = loaded.setlist.songs;
+  current_song = setlist_songs.size();
+  if (setlist_songs.empty()) {
+    show_skin_name();
+  } else {
+    choose_song(0);
+  }
+}
+
+void FormMainMetronome::restore_setlist(const std::u16string& path, std::int32_t song) {
+  if (path.empty()) return;
+  const metronome::LoadedSetlist loaded = metronome::load_setlist(path);
+  if (!loaded.loaded) return;
+  setlist_file = path;
+  setlist_songs = loaded.setlist.songs;
+  current_song = setlist_songs.empty() ? 0
+                                       : std::min(static_cast<std::size_t>(std::max(0, song)),
+                                                  setlist_songs.size() - 1);
+  show_skin_name();
+}
+
+void FormMainMetronome::close_setlist() {
+  setlist_file.clear();
+  setlist_songs.clear();
+  current_song = 0;
+  show_skin_name();
+}
+
+void FormMainMetronome::choose_song(std::size_t index) {
+  if (index >= setlist_songs.size()) return;
+  current_song = index;
+  const metronome::setlist::Song& song = setlist_songs[index];
+  set_tempo(song.tempo);
+  set_pattern(song.pattern);
+  show_skin_name();
+}
+
+void FormMainMetronome::step_song(int step) {
+  if (setlist_songs.empty()) return;
+  choose_song(metronome::setlist::step(current_song, setlist_songs.size(), step));
+}
+
+void FormMainMetronome::on_instance_message(const std::u16string& text) {
+  Form::on_instance_message(text);
+  const std::u16string path = metronome::command_line_option(text, u"--setlist");
+  if (!path.empty()) choose_setlist(path);
 }
 
 void FormMainMetronome::start_playing() {
@@ -209,6 +303,24 @@ int FormMainMetronome::on_command(const std::u16string& command) {
     select_language(*properties, command.substr(9));
   } else if (command == u"About") {
     show_about();
+  } else if (command.compare(0, 11, u"PresetLoad_") == 0 && command.size() == 12) {
+    load_preset(command[11] - u'0');
+  } else if (command.compare(0, 11, u"PresetSave_") == 0 && command.size() == 12) {
+    save_preset(command[11] - u'0');
+  } else if (command == u"SongNext") {
+    step_song(+1);
+  } else if (command == u"SongPrevious") {
+    step_song(-1);
+  } else if (command.compare(0, 5, u"Song_") == 0) {
+    std::int64_t index = -1;
+    if (metronome::settings::whole_number_from_text(std::u16string_view(command).substr(5),
+                                                    index) &&
+        index >= 0)
+      choose_song(static_cast<std::size_t>(index));
+  } else if (command == u"SetlistNone") {
+    close_setlist();
+  } else if (command.compare(0, 8, u"Setlist_") == 0) {
+    choose_setlist(command.substr(8));
   }
   return 0;
 }
@@ -233,6 +345,8 @@ int FormMainMetronome::on_fill_menu(MenuEntry& entry) {
   if (entry.name != u"Menu") return 0;
   add_skin_menu(*properties, entry);
   add_language_menu(*properties, entry);
+  add_presets_menu(entry);
+  add_setlist_menu(entry);
   MenuEntry about;
   about.name = u"About";
   about.text = properties->translate(u"About");
@@ -245,12 +359,100 @@ int FormMainMetronome::on_fill_menu(MenuEntry& entry) {
   return 0;
 }
 
+void FormMainMetronome::add_presets_menu(MenuEntry& entry) {
+  const auto slots = metronome::presets::read_slots();
+  const std::u16string empty = properties->translate(std::u16string(texts::kPresetEmpty));
+  MenuEntry presets;
+  presets.name = u"MenuPresets";
+  presets.text = properties->translate(std::u16string(texts::kPresets));
+  MenuEntry save;
+  save.name = u"MenuPresetSave";
+  save.text = properties->translate(std::u16string(texts::kPresetSave));
+  for (int n = 1; n <= metronome::presets::slot_count; ++n) {
+    const auto& preset = slots[static_cast<std::size_t>(n - 1)].preset;
+    const std::u16string digit(1, static_cast<char16_t>(u'0' + n));
+    MenuEntry load;
+    load.name = u"PresetLoad_" + digit;
+    load.text = metronome::presets::slot_label(n, preset, empty);
+    load.enabled = preset.has_value();
+    load.separator_after = n == metronome::presets::slot_count;
+    presets.children.add(load);
+    MenuEntry to;
+    to.name = u"PresetSave_" + digit;
+    to.text = load.text;
+    save.children.add(to);
+  }
+  presets.children.add(save);
+  entry.children.add(presets);
+}
+
+void FormMainMetronome::add_setlist_menu(MenuEntry& entry) {
+  MenuEntry menu;
+  menu.name = u"MenuSetlist";
+  menu.text = properties->translate(std::u16string(texts::kSetlist));
+  if (!setlist_songs.empty()) {
+    MenuEntry next;
+    next.name = u"SongNext";
+    next.text = properties->translate(std::u16string(texts::kSongNext));
+    next.enabled = current_song + 1 < setlist_songs.size();
+    menu.children.add(next);
+    MenuEntry previous;
+    previous.name = u"SongPrevious";
+    previous.text = properties->translate(std::u16string(texts::kSongPrevious));
+    previous.enabled = current_song > 0;
+    previous.separator_after = true;
+    menu.children.add(previous);
+    // A long list shows the songs around the current one; Next and Previous reach the rest.
+    constexpr std::size_t listed = 15;
+    const std::size_t count = setlist_songs.size();
+    std::size_t first = current_song > listed / 2 ? current_song - listed / 2 : 0;
+    if (count > listed) first = std::min(first, count - listed);
+    const std::size_t end = std::min(count, first + listed);
+    for (std::size_t i = first; i < end; ++i) {
+      MenuEntry song;
+      const std::string index = std::to_string(i);
+      song.name = u"Song_" + std::u16string(index.begin(), index.end());
+      const std::string number = std::to_string(i + 1);
+      song.text = std::u16string(number.begin(), number.end()) + u". " + setlist_songs[i].name;
+      song.checked = i == current_song;
+      song.separator_after = i + 1 == end;
+      menu.children.add(song);
+    }
+  }
+  // The setlists found, the one in use (wherever it lies) among them, and none.
+  std::vector<std::u16string> files = metronome::list_setlists();
+  if (!setlist_file.empty() && std::find(files.begin(), files.end(), setlist_file) == files.end())
+    files.insert(files.begin(), setlist_file);
+  for (const std::u16string& path : files) {
+    MenuEntry file;
+    file.name = u"Setlist_" + path;
+    file.text = metronome::settings::base_name(path);
+    file.checked = path == setlist_file;
+    menu.children.add(file);
+  }
+  MenuEntry none;
+  none.name = u"SetlistNone";
+  none.text = properties->translate(std::u16string(texts::kSetlistNone));
+  none.checked = setlist_file.empty();
+  menu.children.add(none);
+  entry.children.add(menu);
+}
+
 void FormMainMetronome::reload() {
   Form::reload();
   show_skin_name();
 }
 
 bool FormMainMetronome::key_down(int key_code) {
+  // Control with a digit loads a preset; the digits alone keep tapping.
+  if (key_code > kKey0 && key_code < kKey0 + 10 && is_key_down(kKeyControl)) {
+    load_preset(key_code - kKey0);
+    return true;
+  }
+  if ((key_code == kKeyPageDown || key_code == kKeyPageUp) && !setlist_songs.empty()) {
+    step_song(key_code == kKeyPageDown ? +1 : -1);
+    return true;
+  }
   if (key_code == kKeyEnter || (key_code >= kKey0 && key_code < kKey0 + 10)) tap();
   return Form::key_down(key_code);
 }

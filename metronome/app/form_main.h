@@ -21,6 +21,7 @@
 #include "metronome/controls/cyclic_combo.h"
 #include "metronome/controls/panel_position.h"
 #include "metronome/engine/beat_engine.h"
+#include "metronome/engine/setlist.h"
 #include "metronome/engine/tap_tempo.h"
 #include "skin/control.h"
 #include "skin/form.h"
@@ -77,6 +78,29 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   zazaviz::MenuMainButton& play_soft_key() { return play_item; }
   zazaviz::MenuMainButton& stop_soft_key() { return stop_item; }
 
+  // Presets: slots 1..9 (metronome/engine/presets.h). Loading applies tempo, pattern and volume
+  // as the selectors do; an empty or damaged slot changes nothing.
+  void load_preset(int number);
+  void save_preset(int number);
+
+  // Setlists (docs/setlists.md). Choosing one reads it and applies its first song; bad lines and
+  // a refused file are shown once in a message box. Restoring (at start) keeps the tempo and
+  // pattern in effect and only makes `song` (limited to the list) the current one.
+  void choose_setlist(const std::u16string& path);
+  void restore_setlist(const std::u16string& path, std::int32_t song);
+  void close_setlist();
+  // Applies a song of the setlist and makes it the current one; an index outside it does nothing.
+  void choose_song(std::size_t index);
+  // Next (+1) or previous (-1), staying put at the ends.
+  void step_song(int step);
+  const std::u16string& setlist_path() const { return setlist_file; }
+  const std::vector<metronome::setlist::Song>& songs() const { return setlist_songs; }
+  std::size_t song_index() const { return current_song; }
+  zazaviz::ControlFrame& song_name() { return song_name_frame; }
+
+  // Another copy's command line: "--setlist=FILE" chooses that setlist.
+  void on_instance_message(const std::u16string& text) override;
+
   // One tap (pad, action key, digit keys).
   void tap();
   const metronome::TapTempo& tap_series() const { return tap_tempo; }
@@ -87,12 +111,15 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
 
  private:
   void show_skin_name();
+  void add_presets_menu(zazaviz::MenuEntry& entry);
+  void add_setlist_menu(zazaviz::MenuEntry& entry);
   void start_playing();
   void stop_playing();
   void show_about();
 
   metronome::TapTempo tap_tempo;  // last_tap and tap_intervals
   zazaviz::ControlFrame skin_name_frame;
+  zazaviz::ControlFrame song_name_frame;
   zazaviz::MenuMainButton play_item;
   zazaviz::MenuMainButton stop_item;
   std::vector<std::int32_t> tempo_thresholds;
@@ -111,4 +138,7 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   std::int32_t min_tempo = 30;
   std::int32_t max_tempo = 240;
   std::uint64_t window_timer = 0;
+  std::u16string setlist_file;  // empty: no setlist
+  std::vector<metronome::setlist::Song> setlist_songs;
+  std::size_t current_song = 0;
 };

@@ -16,6 +16,15 @@ inline constexpr std::u16string_view kAbout = u"About";
 inline constexpr std::u16string_view kExit = u"Exit";
 inline constexpr std::u16string_view kSkin = u"Skin";
 inline constexpr std::u16string_view kLanguage = u"Language";
+// Presets and setlists.
+inline constexpr std::u16string_view kPresets = u"Presets";
+inline constexpr std::u16string_view kPresetSave = u"PresetSave";
+inline constexpr std::u16string_view kPresetEmpty = u"PresetEmpty";
+inline constexpr std::u16string_view kSetlist = u"Setlist";
+inline constexpr std::u16string_view kSongNext = u"SongNext";
+inline constexpr std::u16string_view kSongPrevious = u"SongPrevious";
+inline constexpr std::u16string_view kSetlistNone = u"SetlistNone";
+inline constexpr std::u16string_view kSetlistMore = u"SetlistMore";
 // The titles of a soft key that carries several items.
 inline constexpr std::u16string_view kSoftButtonOk = u"menuSoftButtonOk";
 inline constexpr std::u16string_view kSoftButtonMenu = u"menuSoftButtonMenu";
@@ -24,8 +33,10 @@ inline constexpr std::u16string_view kSoftButtonMenu = u"menuSoftButtonMenu";
 inline constexpr std::u16string_view kMakerUrl = u"Orvek_URL";
 inline constexpr std::u16string_view kPortalLogoUrl = u"Orvek_LOGO_URL";
 
-inline constexpr std::array<std::u16string_view, 11> kProgramKeys = {
-    kPlay,     kStop,         kMenu,           kAbout,    kExit,         kSkin,
-    kLanguage, kSoftButtonOk, kSoftButtonMenu, kMakerUrl, kPortalLogoUrl};
+inline constexpr std::array<std::u16string_view, 19> kProgramKeys = {
+    kPlay,          kStop,         kMenu,         kAbout,          kExit,
+    kSkin,          kLanguage,     kSoftButtonOk, kSoftButtonMenu, kMakerUrl,
+    kPortalLogoUrl, kPresets,      kPresetSave,   kPresetEmpty,    kSetlist,
+    kSongNext,      kSongPrevious, kSetlistNone,  kSetlistMore};
 
 }  // namespace texts

@@ -163,6 +163,23 @@ PlaySettings read_play_settings() {
   return s;
 }
 
+SetlistChoice read_setlist_choice() {
+  SetlistChoice choice;
+  if (!os::read_string(key_text(), std::u16string(setlist_name), choice.path)) choice.path.clear();
+  std::uint32_t song = 0;
+  os::read_dword(key_text(), std::u16string(song_name), song);
+  choice.song = std::max(0, static_cast<std::int32_t>(song));
+  return choice;
+}
+
+void save_setlist_choice(const SetlistChoice& choice) {
+  // A run that never used a setlist leaves the key as it was.
+  if (choice.path.empty() && read_setlist_choice().path.empty()) return;
+  os::write_string(key_text(), std::u16string(setlist_name), choice.path);
+  os::write_dword(key_text(), std::u16string(song_name),
+                  static_cast<std::uint32_t>(std::max(0, choice.song)));
+}
+
 std::vector<Write> settings_writes(std::int32_t tempo, std::int32_t pattern, double volume,
                                    std::u16string_view skin_path,
                                    std::u16string_view language_path) {

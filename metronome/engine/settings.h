@@ -7,6 +7,8 @@
 //   "Volume"    string         decimal number ("%f")    missing: 1.0   limited to 0.0..1.0
 //   "Skin"      string         base name of the skin    missing: empty (the first skin found)
 //   "Language"  string         base name of the language file   missing: empty (the first found)
+//   "Setlist"   string         path of the setlist in use       missing: empty (none)
+//   "Song"      32-bit number  its current song, 0 the first    missing: 0
 // and under "HKEY_CURRENT_USER\Software\Orvek" the log switch "Log", which the entry sets to 1
 // at every start.
 //
@@ -38,6 +40,8 @@ inline constexpr std::u16string_view volume_name = u"Volume";
 inline constexpr std::u16string_view skin_name = u"Skin";
 inline constexpr std::u16string_view language_name = u"Language";
 inline constexpr std::u16string_view log_name = u"Log";  // under vendor_key
+inline constexpr std::u16string_view setlist_name = u"Setlist";
+inline constexpr std::u16string_view song_name = u"Song";
 
 inline constexpr std::int32_t default_tempo = 60;
 inline constexpr std::int32_t default_pattern = 0;
@@ -103,6 +107,17 @@ struct Write {
 std::vector<Write> settings_writes(std::int32_t tempo, std::int32_t pattern, double volume,
                                    std::u16string_view skin_path,
                                    std::u16string_view language_path);
+
+struct SetlistChoice {
+  std::u16string path;  // empty: no setlist
+  std::int32_t song = 0;
+};
+// Reads "Setlist" and "Song"; a value that is missing or of the other kind reads as empty or 0, a
+// negative song as 0. The song is limited to the setlist's songs once the file is read.
+SetlistChoice read_setlist_choice();
+// Writes "Setlist", then "Song", under key; nothing when neither the choice nor the stored value
+// names a setlist, so a run without setlists leaves the key as it was.
+void save_setlist_choice(const SetlistChoice& choice);
 
 // Writes settings_writes(...) under key, in order.
 void save_settings(std::int32_t tempo, std::int32_t pattern, double volume,

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -108,7 +109,8 @@ const void* module_instance() {
   return &kModuleToken;
 }
 
-int run_program(int argc, char** argv, ApplicationEntry app) {
+int run_program(int argc, char** argv, ApplicationEntry app,
+                const std::vector<ApplicationOption>& application_options) {
   CLI::App cli("Metronome on the emulated handheld device.", "metronome");
   ProgramOptions o;
   std::string device = "pocket", screen = "240x320";
@@ -140,6 +142,11 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
   cli.add_option("--script", o.script,
                  "run an automation script (headless, virtual time), then quit")
       ->check(CLI::ExistingFile);
+  std::vector<std::string> application_values(application_options.size());
+  for (std::size_t i = 0; i < application_options.size(); ++i) {
+    const ApplicationOption& a = application_options[i];
+    cli.add_option(a.name, application_values[i], a.help)->type_name(a.value_name);
+  }
   cli.add_flag("--version", version, "print the version and exit");
   cli.add_option("args", rest, "passed on to the application");
   cli.positionals_at_end(false);
@@ -226,7 +233,19 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
       }
     });
   }
-  int status = app(module_instance(), join(rest));
+  std::vector<std::string> handed_on;
+  for (std::size_t i = 0; i < application_options.size(); ++i) {
+    std::string value = application_values[i];
+    if (value.empty()) continue;
+    if (application_options[i].path) {
+      std::error_code ec;
+      const std::filesystem::path absolute = std::filesystem::absolute(value, ec);
+      if (!ec) value = absolute.lexically_normal().string();
+    }
+    handed_on.push_back(application_options[i].name + "=" + value);
+  }
+  handed_on.insert(handed_on.end(), rest.begin(), rest.end());
+  int status = app(module_instance(), join(handed_on));
   // The watcher posts into the window system and wakes the host: it stops before they go.
   quit_signals.reset();
   if (script_host && !script_host->ok() && status == 0) status = 1;

@@ -1,6 +1,7 @@
 // The program's entry. main() hands its arguments here: the platform options are consumed, the
 // device and the host are set up, and the application's entry runs with the module instance and
-// the rest of the command line (which the application passes on, never interprets).
+// the rest of the command line (which the platform passes on, never interprets), its own options
+// first.
 //
 //   --device=pocket|smartphone   --screen=WxH   --os-major=N   --zoom=N   --headless
 //   --audio=auto|sdl|null|wav:PATH   --registry=DIR   --script=FILE   --help   --version
@@ -9,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/device.h"
 
@@ -34,7 +36,19 @@ const void* module_instance();
 
 using ApplicationEntry = int (*)(const void* instance, const std::u16string& command_line);
 
+// An option that belongs to the application: accepted and listed by --help like the platform's,
+// then handed on at the front of the application's command line as "NAME=VALUE" (quoted when
+// it holds a space). A path is made absolute first, since the command line may be handed to a
+// running copy in another folder.
+struct ApplicationOption {
+  std::string name;        // "--setlist"
+  std::string value_name;  // "FILE"
+  std::string help;
+  bool path = false;
+};
+
 // Parses, sets up, runs `app` and returns the process's exit status.
-int run_program(int argc, char** argv, ApplicationEntry app);
+int run_program(int argc, char** argv, ApplicationEntry app,
+                const std::vector<ApplicationOption>& application_options = {});
 
 }  // namespace platform

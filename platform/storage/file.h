@@ -47,6 +47,10 @@ bool file_flush(FileHandle f);
 enum class ReadWhole { ok, missing, not_regular, too_big, unreadable };
 ReadWhole read_whole_file(const std::string& path, std::size_t limit, std::string& bytes);
 
+// True when `path` exists and is a regular file (symbolic links are followed); asks nothing of
+// the file itself, so a FIFO or a device never blocks it.
+bool is_regular_file(const std::string& path);
+
 // True when `path` exists and is a directory (symbolic links are followed).
 bool is_directory(const std::string& path);
 

@@ -192,9 +192,9 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ShippedSkin, testing::ValuesIn(shipped::skins(
 // The main form's controls, each under its skin name, in every variant; the program creates them
 // by name, so none of them may carry a kind the skin layer would create a second one of.
 TEST(ApplicationSkins, EveryVariantHoldsTheMainFormsControls) {
-  const std::u16string names[] = {u"frmSkin",     u"panelTempoName", u"panelTempo", u"panelMeasure",
-                                  u"panelVolume", u"chkPlayStop",    u"EasyTap",    u"Play",
-                                  u"Stop",        u"Menu",           u"MenuMain"};
+  const std::u16string names[] = {u"frmSkin",      u"frmSong",     u"panelTempoName", u"panelTempo",
+                                  u"panelMeasure", u"panelVolume", u"chkPlayStop",    u"EasyTap",
+                                  u"Play",         u"Stop",        u"Menu",           u"MenuMain"};
   for (const Skin& skin : shipped::skins()) {
     if (skin.form != "FormMain") continue;
     const skintool::SkinSource source = shipped::source(skin);

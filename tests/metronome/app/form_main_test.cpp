@@ -4,17 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/stock_controls.h"
+#include "foundation/os/registry.h"
 #include "menus/menu_entry.h"
 #include "menus/menu_manager.h"
 #include "menus/menu_manager_impls.h"
 #include "metronome/app/skin_choice.h"
+#include "metronome/engine/presets.h"
 #include "platform/core/clock.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/window.h"
@@ -187,11 +192,12 @@ TEST_F(FormMain, SoftKeyAndCheckBoxAlternate) {
 
 TEST_F(FormMain, TheMenuOffersChoicesOnlyWhenThereAreSome) {
   start();
-  EXPECT_EQ(menu(), (std::vector<std::u16string>{u"MenuSkin", u"MenuLanguage", u"About", u"Exit"}));
+  EXPECT_EQ(menu(), (std::vector<std::u16string>{u"MenuSkin", u"MenuLanguage", u"MenuPresets",
+                                                 u"MenuSetlist", u"About", u"Exit"}));
   MenuEntry entry;
   entry.name = u"Menu";
   form->on_fill_menu(entry);
-  EXPECT_TRUE(entry.children[2].separator_after);
+  EXPECT_TRUE(entry.children[4].separator_after);
   ASSERT_EQ(entry.children[0].children.size(), 2u);
   EXPECT_EQ(entry.children[0].children[0].name, u"Skin_Daylight");
   EXPECT_TRUE(entry.children[0].children[0].checked);
@@ -202,9 +208,10 @@ TEST_F(FormMain, TheMenuOffersChoicesOnlyWhenThereAreSome) {
   EXPECT_TRUE(other.children.empty());
 }
 
-TEST_F(FormMain, OneSkinAndOneLanguageGiveOnlyAboutAndExit) {
+TEST_F(FormMain, OneSkinAndOneLanguageLeaveOutTheirSubMenus) {
   start({"Daylight"}, {"English"});
-  EXPECT_EQ(menu(), (std::vector<std::u16string>{u"About", u"Exit"}));
+  EXPECT_EQ(menu(),
+            (std::vector<std::u16string>{u"MenuPresets", u"MenuSetlist", u"About", u"Exit"}));
 }
 
 TEST_F(FormMain, DigitAndEnterKeysTapEvenWithASelectorFocused) {
@@ -365,3 +372,124 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+// ---- Presets and setlists
+
+TEST_F(FormMain, APresetSavedFromTheMenuComesBackWithEveryField) {
+  start();
+  form->set_tempo(132);
+  form->set_pattern(3);
+  form->set_volume(0.75);
+  form->on_command(u"PresetSave_3");
+  form->set_tempo(60);
+  form->set_pattern(0);
+  form->set_volume(0.2);
+  form->on_command(u"PresetLoad_3");
+  EXPECT_EQ(form->current_tempo(), 132);
+  EXPECT_EQ(shown(form->tempos()), u"132");
+  EXPECT_EQ(form->current_pattern(), 3);
+  EXPECT_EQ(shown(form->measures()), u"4/4");
+  EXPECT_EQ(form->pcm_player().volume(), 0.75);
+  EXPECT_EQ(form->volume().position_bar.value, 0.75);
+  // An empty slot changes nothing.
+  form->set_tempo(90);
+  form->on_command(u"PresetLoad_4");
+  EXPECT_EQ(form->current_tempo(), 90);
+}
+
+TEST_F(FormMain, ThePresetsMenuShowsWhatEachSlotHolds) {
+  start({"Daylight"}, {"German"});
+  form->set_tempo(132);
+  form->set_pattern(3);
+  form->on_command(u"PresetSave_3");
+  ASSERT_TRUE(os::write_string(std::u16string(metronome::presets::key), u"5", u"garbage"));
+  MenuEntry entry;
+  entry.name = u"Menu";
+  form->on_fill_menu(entry);
+  const MenuEntry& presets = entry.children[0];
+  ASSERT_EQ(presets.name, u"MenuPresets");
+  EXPECT_EQ(presets.text, u"Voreinstellungen");
+  ASSERT_EQ(presets.children.size(), 10u);
+  for (int n = 1; n <= 9; ++n) {
+    const MenuEntry& load = presets.children[static_cast<std::size_t>(n - 1)];
+    const std::u16string digit(1, static_cast<char16_t>(u'0' + n));
+    EXPECT_EQ(load.name, u"PresetLoad_" + digit);
+    EXPECT_EQ(load.text, n == 3 ? u"3: 132 4/4" : digit + u": leer");
+    EXPECT_EQ(load.enabled, n == 3) << n;  // a damaged slot (5) shows as empty
+    EXPECT_EQ(load.separator_after, n == 9);
+  }
+  const MenuEntry& save = presets.children[9];
+  EXPECT_EQ(save.name, u"MenuPresetSave");
+  EXPECT_EQ(save.text, u"Speichern in");
+  ASSERT_EQ(save.children.size(), 9u);
+  EXPECT_EQ(save.children[2].name, u"PresetSave_3");
+  EXPECT_EQ(save.children[2].text, u"3: 132 4/4");
+  EXPECT_EQ(save.children[4].text, u"5: leer");
+  EXPECT_NE(kit.log().find(u"preset 5 is damaged and shown as empty"), std::u16string::npos);
+}
+
+// Control with a digit loads; the digits alone go on tapping, and so does Control with 0.
+TEST_F(FormMain, ControlAndADigitLoadsAPresetWithoutTapping) {
+  start();
+  form->set_tempo(100);
+  form->set_pattern(2);
+  form->on_command(u"PresetSave_7");
+  form->set_tempo(60);
+  kit.advance_ms(4000);
+  kit.key_down(platform::key::kControl);
+  kit.key('7');
+  kit.key_up(platform::key::kControl);
+  EXPECT_EQ(form->current_tempo(), 100);
+  EXPECT_EQ(form->current_pattern(), 2);
+  EXPECT_EQ(form->tap_series().tap_intervals().size(), 0u);
+  kit.advance_ms(500);
+  kit.key('7');
+  kit.advance_ms(500);
+  kit.key('7');
+  EXPECT_EQ(form->tap_series().tap_intervals().size(), 1u);
+  EXPECT_EQ(form->current_tempo(), 100);
+}
+
+// A preset loaded between two pulls changes only tempo and pattern: the beat in progress goes
+// on (same phase and beat), exactly as a tempo and measure change through the selectors.
+TEST_F(FormMain, LoadingAPresetKeepsTheStreamContinuous) {
+  start();
+  form->on_command(u"Stop");  // the test pulls the stream itself
+  form->set_tempo(60);
+  form->set_pattern(3);
+  form->set_tempo(132);
+  form->set_pattern(6);
+  form->on_command(u"PresetSave_1");
+  form->set_tempo(60);
+  form->set_pattern(3);
+  form->with_lock([](BeatEngine::Words w) {
+    w.phase = 0;
+    w.beat = 0;
+    return 0;
+  });
+  const audio::PCMData before = form->get_data(30000);
+  const auto [phase, beat] = form->with_lock([](BeatEngine::Words w) {
+    return std::pair{w.phase, w.beat};
+  });
+  form->on_command(u"PresetLoad_1");
+  const auto words = form->with_lock([](BeatEngine::Words w) {
+    return std::array{w.tempo, w.pattern, w.phase, w.beat};
+  });
+  EXPECT_EQ(words, (std::array{132, 6, phase, beat}));
+  const audio::PCMData after = form->get_data(100000);
+  // The same words set by hand give the same frames.
+  form->with_lock([&](BeatEngine::Words w) {
+    w.tempo = 132;
+    w.pattern = 6;
+    w.phase = phase;
+    w.beat = beat;
+    return 0;
+  });
+  const audio::PCMData by_hand = form->get_data(100000);
+  ASSERT_EQ(after.data.length(), by_hand.data.length());
+  EXPECT_EQ(std::memcmp(after.data.data(), by_hand.data.data(), after.data.length()), 0);
+  // No click starts anew at the load: the frames right after it are silence, as the beat's
+  // silence was before it (30000 frames into a 60 BPM beat).
+  for (std::size_t i = 0; i < 200; ++i) EXPECT_EQ(after.data.data()[i], 0) << i;
+  EXPECT_EQ(before.data.length(), 60000u);
+}

@@ -112,6 +112,11 @@ TEST(ReadWholeFile, AFifoIsRefusedWithoutWaiting) {
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   std::string bytes;
   EXPECT_EQ(read_whole_file(dir / "fifo", 100, bytes), ReadWhole::not_regular);
+  EXPECT_FALSE(is_regular_file(dir / "fifo"));
+  test_support::write_file(dir / "file", "x");
+  EXPECT_TRUE(is_regular_file(dir / "file"));
+  EXPECT_FALSE(is_regular_file(dir.path()));
+  EXPECT_FALSE(is_regular_file(dir / "missing"));
 }
 
 }  // namespace
