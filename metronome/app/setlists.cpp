@@ -35,6 +35,8 @@ std::vector<std::u16string> list_setlists() {
 
 LoadedSetlist load_setlist(const std::u16string& path) {
   LoadedSetlist result;
+  // Messages name the file as the user knows it, without a macro.
+  const std::u16string shown = os::expand_path(path);
   std::string bytes;
   const platform::ReadWhole read =
       platform::read_whole_file(native(path), setlist::max_file_bytes, bytes);
@@ -56,10 +58,10 @@ LoadedSetlist load_setlist(const std::u16string& path) {
       break;
   }
   if (!refusal.empty()) {
-    result.messages.push_back(path + u": " + refusal);
+    result.messages.push_back(shown + u": " + refusal);
   } else {
     result.loaded = true;
-    result.setlist = setlist::parse(bytes, path);
+    result.setlist = setlist::parse(bytes, shown);
     result.messages = result.setlist.problems;
   }
   for (const std::u16string& message : result.messages) report(message);

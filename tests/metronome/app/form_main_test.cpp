@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -21,10 +23,12 @@
 #include "metronome/app/skin_choice.h"
 #include "metronome/engine/presets.h"
 #include "platform/core/clock.h"
+#include "platform/storage/folders.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/window.h"
 #include "skin/keys.h"
 #include "tests/support/form_kit.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -492,4 +496,226 @@ TEST_F(FormMain, LoadingAPresetKeepsTheStreamContinuous) {
   // silence was before it (30000 frames into a 60 BPM beat).
   for (std::size_t i = 0; i < 200; ++i) EXPECT_EQ(after.data.data()[i], 0) << i;
   EXPECT_EQ(before.data.length(), 60000u);
+}
+
+// A setlist folder of the test's own, in place of the user data folder.
+class Setlists : public FormMain {
+ protected:
+  void SetUp() override {
+    fs::create_directories(windows / "setlists");
+    platform::override_folder(platform::Folder::windows, windows.string());
+  }
+  void TearDown() override {
+    FormMain::TearDown();
+    platform::override_folder(platform::Folder::windows, "");
+  }
+  std::u16string write(const std::string& name, const std::string& text) {
+    test_support::write_file((windows / "setlists" / name).string(), text);
+    return u"%windows%/setlists/" + std::u16string(name.begin(), name.end());
+  }
+  MenuEntry setlist_menu() {
+    MenuEntry entry;
+    entry.name = u"Menu";
+    form->on_fill_menu(entry);
+    for (const MenuEntry& child : entry.children)
+      if (child.name == u"MenuSetlist") return child;
+    ADD_FAILURE() << "no Setlist sub-menu";
+    return {};
+  }
+  std::vector<std::u16string> names(const MenuEntry& menu) {
+    std::vector<std::u16string> n;
+    for (const MenuEntry& child : menu.children) n.push_back(child.name);
+    return n;
+  }
+  std::u16string checked(const MenuEntry& menu) {
+    std::u16string n;
+    for (const MenuEntry& child : menu.children)
+      if (child.checked) n += child.name + u" ";
+    return n;
+  }
+
+  const fs::path windows = fs::path(kit.dir()) / "windows";
+};
+
+TEST_F(Setlists, AChosenSetlistStartsAtItsFirstSongAndStepsToTheEnds) {
+  start();
+  const std::u16string gig = write("gig.txt",
+                                   "# Friday\nOpening; 132; 4/4\nWaltz; 96; 3/4\n"
+                                   "Take Five; 172; 3+2\n");
+  write("rehearsal.txt", "Warm-up; 80; 2/4\n");
+  form->set_tempo(60);
+  form->on_command(u"Setlist_" + gig);
+  EXPECT_EQ(form->setlist_path(), gig);
+  EXPECT_EQ(form->song_index(), 0u);
+  EXPECT_EQ(form->current_tempo(), 132);
+  EXPECT_EQ(form->current_pattern(), 3);
+  EXPECT_EQ(form->song_name().text, u"Opening");
+  EXPECT_EQ(form->skin_name().text, u"");
+
+  MenuEntry menu = setlist_menu();
+  EXPECT_EQ(menu.text, u"Setlist");
+  EXPECT_EQ(names(menu),
+            (std::vector<std::u16string>{
+                u"SongNext", u"SongPrevious", u"Song_0", u"Song_1", u"Song_2", u"Setlist_" + gig,
+                u"Setlist_%windows%/setlists/rehearsal.txt", u"SetlistNone"}));
+  EXPECT_EQ(menu.children[2].text, u"1. Opening");
+  EXPECT_EQ(checked(menu), u"Song_0 Setlist_" + gig + u" ");
+  EXPECT_TRUE(menu.children[0].enabled);
+  EXPECT_FALSE(menu.children[1].enabled);  // Previous on the first song
+
+  // Previous on the first song stays; Next walks to the last and stays there.
+  kit.key(platform::key::kPageUp);
+  EXPECT_EQ(form->song_index(), 0u);
+  kit.key(platform::key::kPageDown);
+  EXPECT_EQ(form->song_index(), 1u);
+  EXPECT_EQ(form->current_tempo(), 96);
+  EXPECT_EQ(form->song_name().text, u"Waltz");
+  form->on_command(u"SongNext");
+  form->on_command(u"SongNext");
+  kit.key(platform::key::kPageDown);
+  EXPECT_EQ(form->song_index(), 2u);
+  EXPECT_EQ(form->current_tempo(), 172);
+  EXPECT_EQ(form->current_pattern(), 5);
+  menu = setlist_menu();
+  EXPECT_FALSE(menu.children[0].enabled);  // Next on the last song
+  EXPECT_EQ(checked(menu), u"Song_2 Setlist_" + gig + u" ");
+  form->on_command(u"SongPrevious");
+  EXPECT_EQ(form->song_index(), 1u);
+  form->on_command(u"Song_0");
+  EXPECT_EQ(form->song_name().text, u"Opening");
+  form->on_command(u"Song_3");  // beyond the list: nothing
+  EXPECT_EQ(form->song_index(), 0u);
+
+  // Chosen afresh, even the same one: its first song again.
+  form->on_command(u"Song_2");
+  form->on_command(u"Setlist_" + gig);
+  EXPECT_EQ(form->song_index(), 0u);
+  EXPECT_EQ(form->current_tempo(), 132);
+
+  // The song's name outlives skin changes and rotations.
+  form->on_command(u"Skin_Stage");
+  EXPECT_EQ(form->song_name().text, u"Opening");
+  kit.rotate();
+  EXPECT_EQ(form->song_name().text, u"Opening");
+  EXPECT_EQ(form->skin_name().text, u"");
+
+  // None: the skin's name comes back, the keys are the selectors' again.
+  form->on_command(u"SetlistNone");
+  EXPECT_EQ(form->setlist_path(), u"");
+  EXPECT_EQ(form->song_name().text, u"");
+  EXPECT_EQ(form->skin_name().text, u"Stage");
+  EXPECT_EQ(names(setlist_menu()),
+            (std::vector<std::u16string>{
+                u"Setlist_" + gig, u"Setlist_%windows%/setlists/rehearsal.txt", u"SetlistNone"}));
+  kit.key(platform::key::kPageDown);
+  EXPECT_EQ(form->current_tempo(), 132);
+}
+
+TEST_F(Setlists, BadLinesAreShownOnceAndTheOtherSongsLoad) {
+  start();
+  const std::u16string path = write("gig.txt",
+                                    "One; 100; 4/4\nTwo; fast; 4/4\nThree; 120; 9/4\n"
+                                    "Four; 300; 3/4\n");
+  const std::size_t boxes = platform::shell::message_box_records().size();
+  testing::internal::CaptureStderr();
+  form->on_command(u"Setlist_" + path);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(form->songs().size(), 2u);
+  EXPECT_EQ(form->songs()[1].name, u"Four");
+  EXPECT_EQ(form->songs()[1].tempo, 240);  // limited
+  const std::string two =
+      (windows / "setlists/gig.txt:2: the tempo \"fast\" is not a whole number").string();
+  const std::string three = (windows / "setlists/gig.txt:3: unknown measure \"9/4\"").string();
+  EXPECT_NE(err.find("setlist: " + two + "\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("setlist: " + three), std::string::npos) << err;
+  const std::u16string log = kit.log();
+  EXPECT_NE(log.find(u"setlist: " + std::u16string(two.begin(), two.end())), std::u16string::npos);
+  const auto records = platform::shell::message_box_records();
+  ASSERT_EQ(records.size(), boxes + 1);
+  EXPECT_EQ(records.back().caption, u"Setlist");
+  EXPECT_EQ(records.back().text.find(std::u16string(two.begin(), two.end()) + u"\n"), 0u);
+  EXPECT_NE(records.back().text.find(u"gig.txt:3: "), std::u16string::npos);
+  // Stepping through the songs shows nothing again.
+  form->on_command(u"SongNext");
+  EXPECT_EQ(platform::shell::message_box_records().size(), boxes + 1);
+}
+
+TEST_F(Setlists, ManyBadLinesShowTheFirstFiveAndTheCount) {
+  start({"Daylight"}, {"German"});
+  std::string text;
+  for (int i = 0; i < 8; ++i) text += "bad line\n";
+  const std::u16string path = write("gig.txt", text);
+  testing::internal::CaptureStderr();
+  form->on_command(u"Setlist_" + path);
+  testing::internal::GetCapturedStderr();
+  const std::u16string shown = platform::shell::message_box_records().back().text;
+  EXPECT_NE(shown.find(u"gig.txt:5: "), std::u16string::npos);
+  EXPECT_EQ(shown.find(u"gig.txt:6: "), std::u16string::npos);
+  EXPECT_NE(shown.find(u"\nWeitere im Protokoll: 3"), std::u16string::npos);
+  // No songs: the setlist is in use, with nothing to step through.
+  EXPECT_EQ(form->setlist_path(), path);
+  EXPECT_TRUE(form->songs().empty());
+  EXPECT_EQ(form->song_name().text, u"");
+}
+
+TEST_F(Setlists, LargeAndSpecialFilesAreRefusedWithoutWaiting) {
+  start();
+  const std::u16string big = write("big.txt", std::string(1024 * 1024 + 1, '#'));
+  const std::u16string exact =
+      write("exact.txt", "One; 100; 4/4\n" + std::string(1024 * 1024 - 14, '#'));
+  ASSERT_EQ(::mkfifo((windows / "setlists" / "fifo.txt").c_str(), 0600), 0);
+  fs::create_directory(windows / "setlists" / "folder.txt");
+  // Only regular files are offered.
+  EXPECT_EQ(names(setlist_menu()),
+            (std::vector<std::u16string>{u"Setlist_" + big, u"Setlist_" + exact, u"SetlistNone"}));
+  struct Case {
+    std::u16string path;
+    std::string message;
+  } cases[] = {
+      {big, "big.txt: larger than 1 MiB (1048576 bytes), the most a setlist may hold; not loaded"},
+      {u"%windows%/setlists/fifo.txt", "fifo.txt: not a regular file; skipped"},
+      {u"%windows%/setlists/folder.txt", "folder.txt: not a regular file; skipped"},
+      {u"%windows%/setlists/gone.txt", "gone.txt: no such file"},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    form->on_command(u"Setlist_" + c.path);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("/setlists/" + c.message), std::string::npos) << err;
+    EXPECT_EQ(form->setlist_path(), u"");
+    const std::string shown = (windows / "setlists/").string();
+    EXPECT_EQ(platform::shell::message_box_records().back().text.find(
+                  std::u16string(shown.begin(), shown.end())),
+              0u);
+  }
+  form->on_command(u"Setlist_" + exact);
+  EXPECT_EQ(form->songs().size(), 1u);
+}
+
+TEST_F(Setlists, RestoringKeepsTheTempoAndMeasureAndLimitsTheSong) {
+  start();
+  const std::u16string gig = write("gig.txt", "One; 100; 4/4\nTwo; 120; 3/4\n");
+  form->set_tempo(77);
+  form->set_pattern(5);
+  form->restore_setlist(gig, 1);
+  EXPECT_EQ(form->song_index(), 1u);
+  EXPECT_EQ(form->song_name().text, u"Two");
+  EXPECT_EQ(form->current_tempo(), 77);
+  EXPECT_EQ(form->current_pattern(), 5);
+  form->restore_setlist(gig, 9);
+  EXPECT_EQ(form->song_index(), 1u);
+  form->restore_setlist(u"%windows%/setlists/gone.txt", 0);  // kept as it was, said on stderr
+  EXPECT_EQ(form->setlist_path(), gig);
+}
+
+// Another copy's "--setlist=FILE" chooses that setlist afresh.
+TEST_F(Setlists, AnotherCopysSetlistIsChosen) {
+  start();
+  write("my gig.txt", "One; 100; 4/4\nTwo; 120; 3/4\n");
+  const std::string path = (windows / "setlists" / "my gig.txt").string();
+  form->on_instance_message(u"\"--setlist=" + std::u16string(path.begin(), path.end()) + u"\"");
+  EXPECT_EQ(form->song_name().text, u"One");
+  EXPECT_EQ(form->current_tempo(), 100);
+  form->on_instance_message(u"");
+  EXPECT_EQ(form->song_name().text, u"One");
 }
