@@ -449,3 +449,132 @@ TEST_F(Program, SameScriptSameScreenshotsAndAudio) {
 }
 
 }  // namespace
+
+// ---- Presets and setlists
+
+// A setlist named on the command line starts at its first song; PageDown steps on; the setlist
+// and the song are there again at the next start, with the tempo as it was left.
+TEST_F(Program, ASetlistOnTheCommandLineStartsAtItsFirstSongAndComesBack) {
+  std::ofstream(dir / "gig.txt") << "\xEF\xBB\xBFOne; 132; 4/4\r\nTwo; 96; 3/4\r\nbad line\r\n";
+  // A relative path is the caller's: it is stored as an absolute one.
+  const std::string in_dir = "cd " + dir.string() + " && ";
+  int status =
+      std::system((in_dir + command("wait 1s\nkey press PAGEDOWN\nkey press PAGEDOWN\n", "null",
+                                    (dir / "registry").string(), "--setlist=gig.txt"))
+                      .c_str());
+  ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << output();
+  EXPECT_EQ(value("Setlist"), (dir / "gig.txt").string());
+  EXPECT_EQ(value("Song"), "1");  // the second PageDown stays on the last song
+  EXPECT_EQ(value("TempoBPM"), "96");
+  EXPECT_EQ(value("Pattern"), "2");
+  const std::string bad = (dir / "gig.txt").string() + ":3: no tempo after the name";
+  EXPECT_NE(output().find("setlist: " + bad + "\n"), std::string::npos) << output();
+  EXPECT_NE(output().find("message box: Setlist: " + bad), std::string::npos) << output();
+
+  // The next start: the same song, the tempo as stored; PageUp goes back to the first song.
+  ASSERT_EQ(run("wait 1s\n"), 0) << output();
+  EXPECT_EQ(value("Song"), "1");
+  EXPECT_EQ(value("TempoBPM"), "96");
+  ASSERT_EQ(run("wait 1s\nkey press PAGEUP\n"), 0) << output();
+  EXPECT_EQ(value("Song"), "0");
+  EXPECT_EQ(value("TempoBPM"), "132");
+  // An empty --setlist= is a bad option, as an empty --registry= is: nothing runs.
+  ASSERT_EQ(run("wait 1s\n", "null", "--setlist="), 2) << output();
+  EXPECT_NE(output().find("metronome: --setlist: 1 required FILE missing"), std::string::npos);
+  EXPECT_EQ(value("Setlist"), (dir / "gig.txt").string());
+  EXPECT_EQ(value("Song"), "0");
+}
+
+TEST_F(Program, ARunWithoutSetlistsStoresNoSetlist) {
+  ASSERT_EQ(run("wait 1s\nkey press PAGEDOWN\n"), 0) << output();
+  EXPECT_EQ(value("Setlist"), std::nullopt);
+  EXPECT_EQ(value("Song"), std::nullopt);
+  EXPECT_EQ(value("TempoBPM"), "60");
+}
+
+// Control+3 while playing: the clicks go on, every one whole, one period of the old tempo apart
+// before the load and of the preset's after it, with one beat between that the change shortens.
+TEST_F(Program, APresetLoadedWhilePlayingKeepsTheClicksWhole) {
+  std::ofstream(dir / "registry" / "HKEY_CURRENT_USER.reg")
+      << "Windows Registry Editor Version 5.00\n\n"
+         "[HKEY_CURRENT_USER\\Software\\Orvek\\Metronome]\n"
+         "\"TempoBPM\"=dword:0000003c\n\"Pattern\"=dword:00000000\n\n"
+         "[HKEY_CURRENT_USER\\Software\\Orvek\\Metronome\\Presets]\n"
+         "\"3\"=\"tempo=120;pattern=0;volume=1.000000\"\n";
+  const fs::path wav = dir / "audio.wav";
+  ASSERT_EQ(run("wait 3500ms\nkey down CONTROL\nkey press 3\nkey up CONTROL\nwait 4s\nquit\n",
+                "wav:" + wav.string()),
+            0)
+      << output();
+  EXPECT_EQ(value("TempoBPM"), "120");
+  const std::vector<std::int16_t> s = samples_of(read(wav));
+  const std::vector<std::int16_t> accent =
+      click_of(fs::path(METRONOME_BIN).parent_path() / "ding.wav");
+  std::size_t lead = 0;
+  while (lead < accent.size() && accent[lead] == 0) ++lead;
+  // Every click onset (its first sound), checked whole; the gaps between them are silence.
+  std::vector<std::size_t> onsets;
+  for (std::size_t i = 0; i < s.size();) {
+    if (s[i] == 0) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i - lead;
+    ASSERT_LE(start + 4410, s.size());
+    for (std::size_t k = 0; k < 4410; ++k) ASSERT_EQ(s[start + k], accent[k]) << start + k;
+    onsets.push_back(start);
+    i = start + 4410;
+  }
+  ASSERT_GE(onsets.size(), 9u);
+  std::vector<std::size_t> gaps;
+  for (std::size_t i = 1; i < onsets.size(); ++i) gaps.push_back(onsets[i] - onsets[i - 1]);
+  // 60 BPM until 3.5 s (beats at 0, 1, 2 and 3 s, give or take the first beat's start), then 120.
+  std::size_t changed = 0;
+  while (changed < gaps.size() && gaps[changed] == 44100) ++changed;
+  ASSERT_LT(changed + 3, gaps.size());
+  EXPECT_GE(changed, 2u);
+  EXPECT_GT(gaps[changed], 0u);
+  EXPECT_LT(gaps[changed], 44100u);
+  for (std::size_t i = changed + 1; i < gaps.size(); ++i) EXPECT_EQ(gaps[i], 22050u) << i;
+}
+
+// The song's name where the skin's name shows, in both skins on every screen each has a variant
+// for: build/screenshots/program/SKIN_DEVICE_WxH_song.png (and _long.png: a name cut short).
+TEST_F(Program, ScreenshotsOfTheSongNameOnEveryScreen) {
+  const fs::path out = fs::path(SCREENSHOT_DIR) / "program";
+  fs::create_directories(out);
+  std::ofstream(dir / "gig.txt")
+      << "Opening Song; 132; 4/4\n"
+         "Take the A Train (extended version, live at the Village Vanguard); 172; 3+2\n";
+  const char* screens[][3] = {{"pocket", "240x320", ""},
+                              {"pocket", "480x640", ""},
+                              {"pocket", "320x240", ""},
+                              {"pocket", "640x480", ""},
+                              {"pocket", "240x240", ""},
+                              {"smartphone", "176x220", ""},
+                              {"smartphone", "176x220", "rotate\n"},
+                              {"smartphone", "240x320", ""},
+                              {"smartphone", "320x240", ""}};
+  for (const char* skin : {"Daylight", "Stage"}) {
+    for (const auto& [device, size, turn] : screens) {
+      const std::string name =
+          std::string(skin) + "_" + device + "_" + size + (*turn ? "_turned" : "") + "_song";
+      SCOPED_TRACE(name);
+      fs::remove_all(dir / "registry");
+      fs::create_directories(dir / "registry");
+      seed(std::string("\"Skin\"=\"") + skin + "\"\n");
+      const fs::path shot = out / (name + ".png"), long_shot = out / (name + "_long.png");
+      fs::remove(shot);
+      fs::remove(long_shot);
+      ASSERT_EQ(run(std::string("wait 1s\n") + turn + "screenshot " + shot.string() +
+                        "\nkey press PAGEDOWN\nscreenshot " + long_shot.string() + "\nquit\n",
+                    "null",
+                    std::string("--device=") + device + " --screen=" + size +
+                        " --setlist=" + (dir / "gig.txt").string()),
+                0)
+          << output();
+      EXPECT_GT(fs::file_size(shot), 1000u);
+      EXPECT_GT(fs::file_size(long_shot), 1000u);
+    }
+  }
+}
