@@ -185,23 +185,26 @@ void FormMainMetronome::save_preset(int number) {
   metronome::presets::save_slot(number, {current_tempo(), current_pattern(), player.volume()});
 }
 
+void FormMainMetronome::show_setlist_messages(const std::vector<std::u16string>& messages) {
+  if (messages.empty()) return;
+  // At most a screenful; the log and standard error have them all.
+  constexpr std::size_t shown = 5;
+  std::u16string text;
+  for (std::size_t i = 0; i < messages.size() && i < shown; ++i) {
+    if (!text.empty()) text += u"\n";
+    text += messages[i];
+  }
+  if (messages.size() > shown) {
+    const std::string more = std::to_string(messages.size() - shown);
+    text += u"\n" + properties->translate(std::u16string(texts::kSetlistMore)) + u" " +
+            std::u16string(more.begin(), more.end());
+  }
+  message_box(properties->translate(std::u16string(texts::kSetlist)), text);
+}
+
 void FormMainMetronome::choose_setlist(const std::u16string& path) {
   const metronome::LoadedSetlist loaded = metronome::load_setlist(path);
-  if (!loaded.messages.empty()) {
-    // At most a screenful; the log and standard error have them all.
-    constexpr std::size_t shown = 5;
-    std::u16string text;
-    for (std::size_t i = 0; i < loaded.messages.size() && i < shown; ++i) {
-      if (!text.empty()) text += u"\n";
-      text += loaded.messages[i];
-    }
-    if (loaded.messages.size() > shown) {
-      const std::string more = std::to_string(loaded.messages.size() - shown);
-      text += u"\n" + properties->translate(std::u16string(texts::kSetlistMore)) + u" " +
-              std::u16string(more.begin(), more.end());
-    }
-    message_box(properties->translate(std::u16string(texts::kSetlist)), text);
-  }
+  show_setlist_messages(loaded.messages);
   if (!loaded.loaded) return;
   setlist_file = path;
   setlist_songs = loaded.setlist.songs;
@@ -216,6 +219,7 @@ void FormMainMetronome::choose_setlist(const std::u16string& path) {
 void FormMainMetronome::restore_setlist(const std::u16string& path, std::int32_t song) {
   if (path.empty()) return;
   const metronome::LoadedSetlist loaded = metronome::load_setlist(path);
+  show_setlist_messages(loaded.messages);
   if (!loaded.loaded) return;
   setlist_file = path;
   setlist_songs = loaded.setlist.songs;

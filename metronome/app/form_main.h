@@ -83,9 +83,9 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   void load_preset(int number);
   void save_preset(int number);
 
-  // Setlists (docs/setlists.md). Choosing one reads it and applies its first song; bad lines and
-  // a refused file are shown once in a message box. Restoring (at start) keeps the tempo and
-  // pattern in effect and only makes `song` (limited to the list) the current one.
+  // Setlists (docs/setlists.md). Choosing one reads it and applies its first song. Restoring (at
+  // start) keeps the tempo and pattern in effect and only makes `song` (limited to the list) the
+  // current one. Either shows bad lines or a refused file once in a message box.
   void choose_setlist(const std::u16string& path);
   void restore_setlist(const std::u16string& path, std::int32_t song);
   void close_setlist();
@@ -111,6 +111,8 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
 
  private:
   void show_skin_name();
+  // The bad lines or the refusal of a setlist, once in a message box.
+  void show_setlist_messages(const std::vector<std::u16string>& messages);
   void add_presets_menu(zazaviz::MenuEntry& entry);
   void add_setlist_menu(zazaviz::MenuEntry& entry);
   void start_playing();

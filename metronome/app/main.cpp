@@ -7,6 +7,5 @@ int main(int argc, char** argv) {
   metronome_resources::install();  // before anything can look a resource up
   return platform::run_program(
       argc, argv, metronome_main,
-      {{"--setlist", "FILE",
-        "a setlist to play from, starting at its first song", true}});
+      {{"--setlist", "FILE", "a setlist to play from, starting at its first song", true}});
 }

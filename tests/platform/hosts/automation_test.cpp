@@ -17,6 +17,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/queue.h"
+#include "platform/core/text.h"
 #include "platform/hosts/entry.h"
 #include "platform/storage/registry.h"
 #include "platform/ui/device.h"
@@ -335,12 +336,13 @@ class EntryTest : public ::testing::Test {
  protected:
   void TearDown() override { vclock::disable(); }
 
-  int run(const std::vector<std::string>& args) {
+  int run(const std::vector<std::string>& args,
+          const std::vector<ApplicationOption>& application_options = {}) {
     std::vector<std::string> all{"metronome"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
-    return run_program(static_cast<int>(argv.size()), argv.data(), test_app);
+    return run_program(static_cast<int>(argv.size()), argv.data(), test_app, application_options);
   }
 
   std::string write(const std::string& name, const std::string& text) {
@@ -391,6 +393,29 @@ TEST_F(EntryTest, ScriptRunsTheApplicationWithTheRestOfTheCommandLine) {
   EXPECT_EQ(g_timer_count, 100);
   EXPECT_EQ(program_options().device.width, 176);
   EXPECT_EQ(program_options().device.kind, DeviceKind::kSmartphone);
+}
+
+// The application's own options are accepted, listed and handed on first, a path made absolute
+// (the command line may go to a running copy in another folder).
+TEST_F(EntryTest, ApplicationOptionsAreHandedOnAtTheFront) {
+  const std::vector<ApplicationOption> options = {{"--setlist", "FILE", "a setlist", true},
+                                                  {"--mode", "NAME", "a mode", false}};
+  const std::string script = "--script=" + write("s.txt", "wait 10ms\n");
+  const std::string cwd = std::filesystem::current_path().string();
+  EXPECT_EQ(run({script, "open", "--setlist=my gig.txt", "--mode=x/../y"}, options), 0);
+  EXPECT_EQ(g_command_line,
+            platform::utf8_to_utf16("\"--setlist=" + cwd + "/my gig.txt\" --mode=x/../y open"));
+  EXPECT_EQ(run({script, "--setlist=/a/./b/../c.txt"}, options), 0);
+  EXPECT_EQ(g_command_line, u"--setlist=/a/c.txt");
+  EXPECT_EQ(run({script}, options), 0);
+  EXPECT_EQ(g_command_line, u"");
+  // Without them declared they are bad options, as before.
+  EXPECT_EQ(run({script, "--setlist=a.txt"}), 2);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(run({"--help"}, options), 0);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("--setlist FILE"), std::string::npos) << out;
+  EXPECT_NE(out.find("a setlist"), std::string::npos) << out;
 }
 
 TEST_F(EntryTest, HelpEndsWithTheScriptSyntax) {
