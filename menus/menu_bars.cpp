@@ -1,24 +1,14 @@
 #include "menus/menu_bars.h"
 
-#include <algorithm>
-#include <cwctype>
-#include <functional>
+#include <memory>
 
-#include "foundation/os/application.h"
-#include "foundation/os/log.h"
 #include "menus/button_roles.h"
 #include "menus/menu_bar_pocket.h"
 #include "menus/menu_bar_smartphone.h"
 #include "menus/menu_entry.h"
-#include "menus/menu_manager.h"
 #include "platform/ui/device.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/resources.h"
-#include "platform/ui/window.h"
-#include "skin/control.h"
 #include "skin/device.h"
-#include "skin/form.h"
-#include "skin/keys.h"
+#include "skin/menu_manager_impl.h"
 
 namespace zazaviz {
 
