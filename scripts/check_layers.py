@@ -5,9 +5,9 @@ A unit is a folder with a CMakeLists.txt (a layer such as skin/, or a room such 
 platform/ui/ or metronome/engine/); a source file belongs to the nearest such folder above it.
 For every #include of a file of another unit:
   - the included unit must come at or before the including one in the folder map, and
-  - if the included unit builds libraries, the including unit's targets must link one of them,
-    directly or through the libraries they link (a folder of headers only, such as
-    tests/support/, is held to the order alone).
+  - if the included unit builds libraries, the target that builds the including file (for a
+    header, any target of its unit) must link one of them, directly or through the libraries
+    it links (a folder of headers only, such as tests/support/, is held to the order alone).
 Every library a unit links must itself come at or before it in the map. A header named *_impl.h
 is private to its unit: only the unit itself, the tests, benchmarks and fuzz targets include it.
 Usage: check_layers.py [repository]   (default: the repository this script is in)
@@ -71,6 +71,22 @@ def cmake_links(path):
     return links
 
 
+def cmake_sources(path):
+    """Each target of a CMakeLists.txt with the .cpp files it builds (relative to its folder)."""
+    with open(path, encoding="utf-8") as f:
+        text = re.sub(r"#.*", "", f.read())
+    sources = {}
+    for kind, body in re.findall(r"\b(add_library|add_executable|metronome_test|metronome_fuzz)\s*\(([^)]*)\)", text):
+        words = body.split()
+        if not words or "$" in words[0]:
+            continue
+        files = [w for w in words[1:] if w.endswith(".cpp") and "$" not in w]
+        if kind == "metronome_fuzz":
+            files = [words[0] + ".cpp"]
+        sources.setdefault(words[0], []).extend(files)
+    return sources
+
+
 def cmake_builds(path):
     with open(path, encoding="utf-8") as f:
         text = re.sub(r"#.*", "", f.read())
@@ -109,10 +125,12 @@ def main():
         for target, words in per_target.items():
             lib_links.setdefault(target, set()).update(words)
 
-    def reachable(unit):
-        """The libraries a unit's targets link, directly or through the libraries they link."""
-        todo = [w for words in unit_links[unit].values() for w in words]
-        todo += units[unit]
+    def reachable(unit, targets=None):
+        """The libraries a unit's targets (or the given ones of them) link, directly or through
+        the libraries they link."""
+        if targets is None:
+            targets = list(unit_links[unit]) + units[unit]
+        todo = list(targets)
         seen = set()
         while todo:
             lib = todo.pop()
@@ -132,9 +150,19 @@ def main():
             other = library_unit[lib]
             if not other.startswith(unit) and rank(other) > rank(unit):
                 failed.append(f"{unit} links {lib} of {other}, which comes after it in the folder map")
-        linked_units = {library_unit[lib] for lib in reachable(unit) if lib in library_unit}
+        def units_of(libs):
+            return {library_unit[lib] for lib in libs if lib in library_unit}
+
+        unit_wide = units_of(reachable(unit))
+        # A source that a target lists answers to that target's links alone.
+        built_by = {}
+        for target, srcs in cmake_sources(os.path.join(repo, unit, "CMakeLists.txt")).items():
+            for src in srcs:
+                built_by.setdefault(os.path.normpath(unit + src), []).append(target)
         seen = set()
         for path in sorted(p for p, u in files.items() if u == unit):
+            targets = built_by.get(os.path.normpath(path))
+            linked_units = units_of(reachable(unit, targets)) if targets else unit_wide
             with open(os.path.join(repo, path), encoding="utf-8", errors="replace") as f:
                 included = INCLUDE.findall(f.read())
             for inc in included:
@@ -148,8 +176,9 @@ def main():
                 if rank(other) > rank(unit):
                     failed.append(f"{path} includes {inc}: {other} comes after {unit} in the folder map")
                 elif builds and units[other] and other not in linked_units:
-                    failed.append(f"{path} includes {inc} but {unit}CMakeLists.txt links none of "
-                                  + ", ".join(units[other]))
+                    failed.append(f"{path} includes {inc} but "
+                                  + (", ".join(targets) if targets else f"{unit}CMakeLists.txt")
+                                  + " links none of " + ", ".join(units[other]))
     for line in failed:
         print(f"check_layers: {line}")
     if failed:

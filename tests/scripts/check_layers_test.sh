@@ -40,11 +40,17 @@ expect_fail "skin/keys.cpp includes metronome/engine/beat_engine.h: metronome/en
 expect_fail "metronome/engine/click.cpp includes metronome/app/entry.h: metronome/app/ comes after metronome/engine/" \
   sh -c 'echo "#include <metronome/app/entry.h>" >> metronome/engine/click.cpp'
 # A platform room the layer does not link (the SDL host above the program's own).
-expect_fail "skin/keys.cpp includes platform/hosts/entry.h but skin/CMakeLists.txt links none of platform_hosts" \
+expect_fail "skin/keys.cpp includes platform/hosts/entry.h but skin links none of platform_hosts" \
   sh -c 'echo "#include \"platform/hosts/entry.h\"" >> skin/keys.cpp'
 # A tool including a layer its library does not link.
-expect_fail "tools/gen_clicks/clicks.cpp includes skin/form.h but tools/gen_clicks/CMakeLists.txt links none of skin" \
+expect_fail "tools/gen_clicks/clicks.cpp includes skin/form.h but click_synth links none of skin" \
   sh -c 'echo "#include \"skin/form.h\"" >> tools/gen_clicks/clicks.cpp'
+# Each source answers to the links of the target that builds it, not of its neighbours: the
+# canvas gallery beside stock_gallery, a test beside tests that link the skin tools.
+expect_fail "tools/gallery/demo_gallery.cpp includes skin/form.h but demo_gallery links none of skin" \
+  sh -c 'echo "#include \"skin/form.h\"" >> tools/gallery/demo_gallery.cpp'
+expect_fail "tests/skin/device_test.cpp includes tools/skin/skin_source.h but skin_device_tests links none of skin_tools" \
+  sh -c 'echo "#include \"tools/skin/skin_source.h\"" >> tests/skin/device_test.cpp'
 # A link to a layer above.
 expect_fail "canvas/ links skin of skin/, which comes after it in the folder map" \
   sed -i 's/^target_link_libraries(canvas PUBLIC /target_link_libraries(canvas PUBLIC skin /' canvas/CMakeLists.txt
