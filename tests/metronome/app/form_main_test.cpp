@@ -17,9 +17,9 @@
 
 #include "controls/stock_controls.h"
 #include "foundation/os/registry.h"
+#include "menus/menu_bars.h"
 #include "menus/menu_entry.h"
 #include "menus/menu_manager.h"
-#include "menus/menu_manager_impls.h"
 #include "metronome/app/skin_choice.h"
 #include "metronome/engine/presets.h"
 #include "platform/core/clock.h"
