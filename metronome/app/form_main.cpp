@@ -52,13 +52,34 @@ void FormMainMetronome::EasyTapControl::on_pointer_up(Point point, int double_ta
   Control::on_pointer_up(point, double_tap);
 }
 
+// ---- SongFrame
+
+FormMainMetronome::SongFrame::SongFrame(Container& form)
+    : ControlFrame(form, u"frmSong", kModeCode) {
+  reload_properties();
+}
+
+void FormMainMetronome::SongFrame::reload_properties() {
+  bool listed = false;
+  const std::int32_t count = container->properties->control_count(container->form_name);
+  for (std::int32_t i = 0; i < count && !listed; ++i)
+    listed = container->properties->control_at(container->form_name, i).name == name;
+  mode = listed ? kModeSkin : kModeCode;
+  if (!listed) {
+    skin_position = Point{};
+    skin_size = Size{};
+    set_rect(Point{}, Size{});
+  }
+  ControlFrame::reload_properties();
+}
+
 // ---- FormMainMetronome
 
 FormMainMetronome::FormMainMetronome(Properties& properties)
     : Form(nullptr, properties, u"FormMain"),
       tap_tempo(platform::tick_count()),
       skin_name_frame(*this, u"frmSkin"),
-      song_name_frame(*this, u"frmSong"),
+      song_name_frame(*this),
       play_item(*this, u"Play", u"Play:)", 1, kPlacementOk),
       stop_item(*this, u"Stop", u"Stop:)", 0, kPlacementOk),
       tempo_name_combo(*this, u"panelTempoName"),
@@ -246,8 +267,9 @@ void FormMainMetronome::choose_song(std::size_t index) {
 }
 
 void FormMainMetronome::step_song(int step) {
-  if (setlist_songs.empty()) return;
-  choose_song(metronome::setlist::step(current_song, setlist_songs.size(), step));
+  // At an end nothing happens: a tempo changed by hand since stays.
+  const std::size_t next = metronome::setlist::step(current_song, setlist_songs.size(), step);
+  if (next != current_song) choose_song(next);
 }
 
 void FormMainMetronome::on_instance_message(const std::u16string& text) {

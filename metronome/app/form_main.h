@@ -38,6 +38,14 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
     FormMainMetronome* owner;
   };
 
+  // The song's name: a frame of the skin when the skin lists "frmSong", else nothing at all (no
+  // size), so skins made before it still load.
+  class SongFrame : public zazaviz::ControlFrame {
+   public:
+    explicit SongFrame(zazaviz::Container& form);
+    void reload_properties() override;
+  };
+
   explicit FormMainMetronome(zazaviz::Properties& properties);
 
   // Listener.
@@ -91,7 +99,7 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   void close_setlist();
   // Applies a song of the setlist and makes it the current one; an index outside it does nothing.
   void choose_song(std::size_t index);
-  // Next (+1) or previous (-1), staying put at the ends.
+  // Next (+1) or previous (-1); at the ends nothing changes.
   void step_song(int step);
   const std::u16string& setlist_path() const { return setlist_file; }
   const std::vector<metronome::setlist::Song>& songs() const { return setlist_songs; }
@@ -121,7 +129,7 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
 
   metronome::TapTempo tap_tempo;  // last_tap and tap_intervals
   zazaviz::ControlFrame skin_name_frame;
-  zazaviz::ControlFrame song_name_frame;
+  SongFrame song_name_frame;
   zazaviz::MenuMainButton play_item;
   zazaviz::MenuMainButton stop_item;
   std::vector<std::int32_t> tempo_thresholds;

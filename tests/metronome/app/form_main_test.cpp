@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -571,11 +572,14 @@ TEST_F(Setlists, AChosenSetlistStartsAtItsFirstSongAndStepsToTheEnds) {
   EXPECT_EQ(form->current_tempo(), 96);
   EXPECT_EQ(form->song_name().text, u"Waltz");
   form->on_command(u"SongNext");
+  EXPECT_EQ(form->current_tempo(), 172);
+  EXPECT_EQ(form->current_pattern(), 5);
+  // At the end a tempo changed by hand stays.
+  form->set_tempo(170);
   form->on_command(u"SongNext");
   kit.key(platform::key::kPageDown);
   EXPECT_EQ(form->song_index(), 2u);
-  EXPECT_EQ(form->current_tempo(), 172);
-  EXPECT_EQ(form->current_pattern(), 5);
+  EXPECT_EQ(form->current_tempo(), 170);
   menu = setlist_menu();
   EXPECT_FALSE(menu.children[0].enabled);  // Next on the last song
   EXPECT_EQ(checked(menu), u"Song_2 Setlist_" + gig + u" ");
@@ -718,4 +722,34 @@ TEST_F(Setlists, AnotherCopysSetlistIsChosen) {
   EXPECT_EQ(form->current_tempo(), 100);
   form->on_instance_message(u"");
   EXPECT_EQ(form->song_name().text, u"One");
+}
+
+// A skin made before songs had a place (Daylight without its frmSong) still loads, and shows the
+// song where the skin's name goes.
+TEST_F(Setlists, ASkinWithoutASongPlaceShowsTheSongInTheSkinsName) {
+  start();
+  form->on_command(u"Setlist_" + write("gig.txt", "Opening; 132; 4/4\n"));
+  std::istringstream source(test_support::read_file(SKIN_SOURCES "/Daylight/Daylight.txt"));
+  std::string without, line;
+  bool song = false;
+  while (std::getline(source, line)) {
+    if (line.rfind("  control ", 0) == 0) song = line.rfind("  control frmSong ", 0) == 0;
+    if (!song) without += line + "\n";
+  }
+  const std::vector<std::uint8_t> image = form_kit::compile_skin(without);
+  const fs::path old = fs::path(kit.dir()) / "app/skins/Daylight/Old.skin";
+  std::ofstream(old, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()),
+             static_cast<std::streamsize>(image.size()));
+  kit.properties().load_skin(old.u16string(), kit.properties().language_path(), {240, 320});
+  EXPECT_EQ(form->song_name().size, (zazaviz::Size{}));
+  EXPECT_EQ(form->skin_name().text, u"Opening");
+  EXPECT_EQ(form->song_name().text, u"");
+  form->on_command(u"SetlistNone");
+  EXPECT_EQ(form->skin_name().text, u"Old");
+  // And back on a skin with the place.
+  form->on_command(u"Setlist_%windows%/setlists/gig.txt");
+  form->on_command(u"Skin_Stage");
+  EXPECT_EQ(form->song_name().text, u"Opening");
+  EXPECT_GT(form->song_name().size.width, 0);
 }
