@@ -189,7 +189,7 @@ void FormMainMetronome::show_skin_name() {
   const std::u16string& song = setlist_songs[current_song].name;
   // The song takes the skin name's place; a skin without a place of its own for it shows it
   // there.
-  const bool own_place = song_name_frame.size.width > 0 && song_name_frame.size.height > 0;
+  const bool own_place = song_name_frame.in_skin();
   song_name_frame.set_text(own_place ? song : u"");
   skin_name_frame.set_text(own_place ? u"" : song);
 }

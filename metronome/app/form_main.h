@@ -44,6 +44,8 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
    public:
     explicit SongFrame(zazaviz::Container& form);
     void reload_properties() override;
+    // Whether the skin in use lists it.
+    bool in_skin() const { return mode == zazaviz::kModeSkin; }
   };
 
   explicit FormMainMetronome(zazaviz::Properties& properties);
@@ -104,7 +106,7 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   const std::u16string& setlist_path() const { return setlist_file; }
   const std::vector<metronome::setlist::Song>& songs() const { return setlist_songs; }
   std::size_t song_index() const { return current_song; }
-  zazaviz::ControlFrame& song_name() { return song_name_frame; }
+  SongFrame& song_name() { return song_name_frame; }
 
   // Another copy's command line: "--setlist=FILE" chooses that setlist.
   void on_instance_message(const std::u16string& text) override;

@@ -742,6 +742,7 @@ TEST_F(Setlists, ASkinWithoutASongPlaceShowsTheSongInTheSkinsName) {
       .write(reinterpret_cast<const char*>(image.data()),
              static_cast<std::streamsize>(image.size()));
   kit.properties().load_skin(old.u16string(), kit.properties().language_path(), {240, 320});
+  EXPECT_FALSE(form->song_name().in_skin());
   EXPECT_EQ(form->song_name().size, (zazaviz::Size{}));
   EXPECT_EQ(form->skin_name().text, u"Opening");
   EXPECT_EQ(form->song_name().text, u"");
@@ -751,5 +752,5 @@ TEST_F(Setlists, ASkinWithoutASongPlaceShowsTheSongInTheSkinsName) {
   form->on_command(u"Setlist_%windows%/setlists/gig.txt");
   form->on_command(u"Skin_Stage");
   EXPECT_EQ(form->song_name().text, u"Opening");
-  EXPECT_GT(form->song_name().size.width, 0);
+  EXPECT_TRUE(form->song_name().in_skin());
 }
