@@ -54,18 +54,25 @@ void FormMainMetronome::EasyTapControl::on_pointer_up(Point point, int double_ta
 
 // ---- SongFrame
 
-FormMainMetronome::SongFrame::SongFrame(Container& form)
-    : ControlFrame(form, u"frmSong", kModeCode) {
-  reload_properties();
+namespace {
+
+bool lists_song(Container& form) {
+  const std::int32_t count = form.properties->control_count(form.form_name);
+  for (std::int32_t i = 0; i < count; ++i)
+    if (form.properties->control_at(form.form_name, i).name == u"frmSong") return true;
+  return false;
 }
 
+}  // namespace
+
+// Read at construction like every skin control when the skin lists it, so it is placed and
+// stacked on registration as they are.
+FormMainMetronome::SongFrame::SongFrame(Container& form)
+    : ControlFrame(form, u"frmSong", lists_song(form) ? kModeSkin : kModeCode) {}
+
 void FormMainMetronome::SongFrame::reload_properties() {
-  bool listed = false;
-  const std::int32_t count = container->properties->control_count(container->form_name);
-  for (std::int32_t i = 0; i < count && !listed; ++i)
-    listed = container->properties->control_at(container->form_name, i).name == name;
-  mode = listed ? kModeSkin : kModeCode;
-  if (!listed) {
+  mode = lists_song(*container) ? kModeSkin : kModeCode;
+  if (mode == kModeCode) {
     skin_position = Point{};
     skin_size = Size{};
     set_rect(Point{}, Size{});

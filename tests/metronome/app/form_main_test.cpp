@@ -459,7 +459,9 @@ TEST_F(FormMain, ControlAndADigitLoadsAPresetWithoutTapping) {
 // on (same phase and beat), exactly as a tempo and measure change through the selectors.
 TEST_F(FormMain, LoadingAPresetKeepsTheStreamContinuous) {
   start();
-  form->on_command(u"Stop");  // the test pulls the stream itself
+  // The test pulls the stream itself: the player's thread pulls no more once the engine is out
+  // of its chain (detaching waits for a pull in progress).
+  form->BeatEngine::attach(nullptr);
   form->set_tempo(60);
   form->set_pattern(3);
   form->set_tempo(132);
