@@ -21,6 +21,14 @@ std::u16string_view trim(std::u16string_view s) {
   return s;
 }
 
+// Reading opens a key creating it when missing: until a slot is saved the registry stays as it
+// was, however often the menu lists the slots.
+bool key_exists() {
+  for (const std::u16string& name : os::subkey_names(std::u16string(settings::key)))
+    if (name == u"Presets") return true;
+  return false;
+}
+
 std::u16string slot_name(int number) {
   return std::u16string(1, static_cast<char16_t>(u'0' + number));
 }
@@ -81,7 +89,7 @@ std::optional<Preset> preset_from_text(std::u16string_view text, std::u16string&
 
 Slot read_slot(int number) {
   Slot slot;
-  if (number < 1 || number > slot_count) return slot;
+  if (number < 1 || number > slot_count || !key_exists()) return slot;
   const std::u16string name = slot_name(number);
   std::u16string text;
   if (!os::read_string(std::u16string(key), name, text)) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/os/log.h"
 #include "foundation/os/registry.h"
@@ -106,6 +107,13 @@ TEST_F(Presets, MissingSlotsAreEmptyWithoutAReason) {
     EXPECT_EQ(slot.reason, u"");
   }
   EXPECT_EQ(log_bytes(), before);
+  // Reading creates no key.
+  EXPECT_TRUE(os::subkey_names(std::u16string(settings::key)).empty());
+  save_slot(2, Preset{});
+  EXPECT_EQ(os::subkey_names(std::u16string(settings::key)),
+            std::vector<std::u16string>{u"Presets"});
+  EXPECT_FALSE(read_slot(1).preset);
+  EXPECT_TRUE(read_slot(2).preset);
   // Numbers outside 1..9 touch nothing.
   save_slot(0, Preset{});
   save_slot(10, Preset{});
