@@ -263,6 +263,10 @@ std::int64_t FormImpl::handle_message(std::uint32_t id, std::uint64_t wparam, st
       }
       pass_on = false;
       break;
+    case kMessageEndModal:
+      form->end_asked = true;
+      pass_on = false;
+      break;
     case msg::kEraseBackground:
       result = 1;
       pass_on = false;
