@@ -80,6 +80,12 @@ bool PropertiesImpl::fits_device(const std::u16string& path, const std::u16strin
   return header_check(header, app_name, smartphone, width, height);
 }
 
+bool PropertiesImpl::well_formed(const std::u16string& path) {
+  const SkinBytes read = read_skin_bytes(path, SkinRead::kWhole);
+  const SkinImage image(read.bytes.data(), read.bytes.size());
+  return !read.short_read && header_valid(image) && validate_skin(image).empty();
+}
+
 PropertiesImpl::~PropertiesImpl() = default;
 
 void PropertiesImpl::load() {
