@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "skin/string_translator.h"
 #include "tests/skin/skin_fixture.h"
 
 namespace zazaviz {
@@ -118,6 +119,22 @@ struct CountingForm : ReloadTarget {
   int reloads = 0;
   void reload() override { ++reloads; }
 };
+
+// A language file above 1 MiB is refused as one that does not open: the current one stays.
+TEST_F(PropertiesTest, ALanguageFileAboveTheSizeLimitIsRefused) {
+  load(240, 320);
+  skintest::write_file(dir_.path / "en.lng", {'a', ' ', 'b'});
+  ASSERT_TRUE(props_.load_language(dir_.file("en.lng")));
+  for (std::size_t size : {std::size_t{kMaxLanguageBytes}, std::size_t{kMaxLanguageBytes} + 1}) {
+    std::vector<std::uint8_t> text{'a', ' ', 'c', '\n'};
+    text.resize(size, ' ');
+    skintest::write_file(dir_.path / "big.lng", text);
+    const bool fits = size <= std::size_t{kMaxLanguageBytes};
+    EXPECT_EQ(props_.load_language(dir_.file("big.lng")), fits) << size;
+    EXPECT_EQ(props_.translate(u"a", u"?"), fits ? u"c" : u"b") << size;
+    ASSERT_TRUE(props_.load_language(dir_.file("en.lng")));
+  }
+}
 
 TEST_F(PropertiesTest, FormsReloadAfterALoad) {
   load(240, 320);

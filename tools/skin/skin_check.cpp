@@ -64,6 +64,7 @@ std::vector<std::string> why_not_valid(const std::string& path, const zazaviz::P
                                        std::vector<std::string>& warnings) {
   const zazaviz::SkinBytes read =
       zazaviz::read_skin_bytes(impl.skin_path(), zazaviz::SkinRead::kWhole);
+  if (read.too_large) return {"larger than 8 MiB: refused"};
   if (read.short_read)
     return {read.from_archive ? "the .skin entry of the archive is cut short"
                               : "cannot be read whole (missing, unreadable or cut short)"};
