@@ -54,6 +54,7 @@ class PropertiesImpl : public StringTranslator {
 
   bool valid() const { return valid_; }
   const skin::SkinImage& image() const { return view_; }
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
   const std::u16string& skin_path() const { return path_; }
   int scale() const { return scale_; }
   const SkinDevice& device() const { return device_; }
