@@ -241,6 +241,10 @@ bool Properties::load_skin(const std::u16string& skin_path, const std::u16string
   return loaded;
 }
 
+bool Properties::has_skin() const {
+  return impl_->valid();
+}
+
 bool Properties::load_language(const std::u16string& path) {
   bool opened = false;
   auto t = std::make_unique<StringTranslator>(StringTranslator::load(path, &opened));

@@ -100,7 +100,7 @@ class Properties : liba::Nocopy {
   // log names the file. True when the file at `skin_path` was read and is valid.
   bool load_skin(const std::u16string& skin_path, const std::u16string& language_path, Size screen);
   // Whether a valid skin is loaded.
-  bool has_skin() const { return impl_->valid(); }
+  bool has_skin() const;
   // Makes the language at `path` current and reloads the forms; false (and nothing changes)
   // when the file cannot be opened.
   bool load_language(const std::u16string& path);
