@@ -105,14 +105,23 @@ class SdlDevice final : public Device {
   }
 
   // What stays between a callback and the speaker: the buffer the callback fills and, behind
-  // it, what the sound server holds. SDL asks PulseAudio for a target length of one buffer and
-  // ALSA for two periods of one buffer each, so one more buffer there; the dummy and disk
-  // drivers consume the buffer at once.
+  // it, what the sound server holds when the callback comes. SDL asks PulseAudio for a target
+  // length of one buffer and calls back when the server requests more, which it does once its
+  // minimum request is free (by the server's rule a quarter of the target, at most 20 ms); ALSA
+  // gets two periods of one buffer each and SDL calls back when one is free, so one buffer
+  // stays there; the dummy and disk drivers take the buffer at once.
   void note_obtained(const SDL_AudioSpec& have) {
     const char* driver = SDL_GetCurrentAudioDriver();
     const std::string_view name = driver ? driver : "";
+    const std::int64_t buffer = have.samples;
+    std::int64_t held = buffer;
+    if (name == "dummy" || name == "disk") {
+      held = 0;
+    } else if (name == "pulseaudio") {
+      held = buffer - std::min<std::int64_t>(buffer / 4, have.freq / 50);
+    }
     std::lock_guard lock(mutex_);
-    server_frames_ = name == "dummy" || name == "disk" ? 0 : have.samples;
+    server_frames_ = held;
     callback_us_ = -1;
   }
 
