@@ -123,6 +123,7 @@ class SdlDevice final : public Device {
     std::lock_guard lock(mutex_);
     server_frames_ = held;
     callback_us_ = -1;
+    heard_floor_ = 0;
   }
 
   void note_callback() {
@@ -133,15 +134,19 @@ class SdlDevice final : public Device {
 
   // The frames before the last callback's buffer were at the speaker at that callback, less
   // what the server still held; from there the speaker moves on at the rate, up to what was
-  // handed over (a device that stopped calling back has played everything out).
+  // handed over (a device that stopped calling back has played everything out). A late
+  // callback must not take back what was already said to be heard.
   std::uint64_t heard_locked() const override {
     if (callback_us_ < 0) return 0;
+    if (heard_floor_ > position_) heard_floor_ = 0;  // reset since
     const std::int64_t rate = format().samples_per_second;
     const std::int64_t elapsed = (steady_us() - callback_us_) * rate / 1'000'000;
     const std::int64_t at = static_cast<std::int64_t>(std::min(callback_position_, position_)) -
                             server_frames_ + elapsed;
-    return static_cast<std::uint64_t>(
+    const auto estimate = static_cast<std::uint64_t>(
         std::clamp<std::int64_t>(at, 0, static_cast<std::int64_t>(position_)));
+    heard_floor_ = std::max(heard_floor_, estimate);
+    return heard_floor_;
   }
 
   SDL_AudioDeviceID device_ = 0;
@@ -150,6 +155,7 @@ class SdlDevice final : public Device {
   std::int64_t server_frames_ = 0;
   std::int64_t callback_us_ = -1;  // none yet
   std::uint64_t callback_position_ = 0;
+  mutable std::uint64_t heard_floor_ = 0;
 };
 
 }  // namespace
