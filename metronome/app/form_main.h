@@ -5,9 +5,9 @@
 // Construction loads the two clicks, links the chain and shows it playing; the selectors' first
 // notifications leave tempo 30 and pattern 7 until start-up applies the stored settings, and
 // only then does begin_playing() let the player pull, so the first beat is at the stored tempo
-// and pattern. The
-// state (tempo, pattern, volume, playing, tap series) outlives every reload of the skin or the
-// language. Main thread only, except get_data (the player's thread, see beat_engine.h).
+// and pattern. The state (tempo, pattern, volume, playing, tap series) outlives every reload of
+// the skin or the language. Main thread only, except get_data (the player's thread, see
+// beat_engine.h).
 #pragma once
 
 #include <cstdint>

@@ -98,6 +98,7 @@ class SdlDevice final : public Device {
     std::memset(stream + n * align, d->silence_, static_cast<std::size_t>(len) - n * align);
   }
 
+  // The sound card's time: real even when the platform clock is virtual.
   static std::int64_t steady_us() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
