@@ -35,7 +35,7 @@ std::string read(const fs::path& p) {
 std::vector<std::int16_t> samples_of(const std::string& wav) {
   if (wav.size() < 44) return {};
   std::vector<std::int16_t> out((wav.size() - 44) / 2);
-  std::memcpy(out.data(), wav.data() + 44, out.size() * 2);
+  if (!out.empty()) std::memcpy(out.data(), wav.data() + 44, out.size() * 2);
   return out;
 }
 
