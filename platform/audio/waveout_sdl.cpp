@@ -124,7 +124,6 @@ class SdlDevice final : public Device {
     std::lock_guard lock(mutex_);
     server_frames_ = held;
     callback_us_ = -1;
-    heard_floor_ = 0;
   }
 
   void note_callback() {
@@ -138,8 +137,10 @@ class SdlDevice final : public Device {
   // handed over (a device that stopped calling back has played everything out). A late
   // callback must not take back what was already said to be heard.
   std::uint64_t heard_locked() const override {
-    if (callback_us_ < 0) return 0;
     if (heard_floor_ > position_) heard_floor_ = 0;  // reset since
+    // No callback since SDL's device opened: nothing is on the way (what an earlier one took
+    // has been played out).
+    if (callback_us_ < 0) return heard_floor_ = position_;
     const std::int64_t rate = format().samples_per_second;
     const std::int64_t elapsed = (steady_us() - callback_us_) * rate / 1'000'000;
     const std::int64_t at = static_cast<std::int64_t>(std::min(callback_position_, position_)) -
