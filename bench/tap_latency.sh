@@ -100,9 +100,8 @@ cmap = ChannelMap(3)
 cmap.map[0], cmap.map[1], cmap.map[2] = 1, 2, 5  # front-left, front-right, rear-left
 # 10 ms: with longer buffers the markers spread by 10 ms and more here (the server's timing
 # interpolation and rewinds). A sink plays at the lowest latency its streams ask for, so beside
-# this stream the sink runs lower than the program's stream alone would have it, which the
-# program's estimate does not see: at 4096-frame device buffers the clicks came about 15 ms early
-# here, at 1024 and 2048 within 5 ms.
+# this stream the sink may run lower than the program's stream alone would have it (at
+# 4096-frame device buffers a 100 ms marker stream gave the same medians within its spread).
 attr = BufferAttr(0xFFFFFFFF, 3 * 2 * 441, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF)
 pa.pa_simple_new.restype = ctypes.c_void_p
 pa.pa_simple_new.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int, ctypes.c_char_p,
