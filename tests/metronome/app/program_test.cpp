@@ -285,7 +285,13 @@ TEST_F(Program, TheFirstBeatIsExactInRealTime) {
       const std::string out = (run_dir / "out.txt").string();
       const std::string runtime = (run_dir / "runtime").string();
       const pid_t pid = ::fork();
-      ASSERT_GE(pid, 0);
+      if (pid < 0) {
+        for (pid_t started : pids) {  // none left running behind the test
+          ::kill(started, SIGTERM);
+          ::waitpid(started, nullptr, 0);
+        }
+        FAIL() << "fork failed";
+      }
       if (pid == 0) {
         ::setenv("METRONOME_RUNTIME_DIR", runtime.c_str(), 1);
         if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(out.c_str(), "a", stderr))
