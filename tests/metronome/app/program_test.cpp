@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -293,6 +294,7 @@ TEST_F(Program, TheFirstBeatIsExactInRealTime) {
         FAIL() << "fork failed";
       }
       if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that dies leaves no copy running
         ::setenv("METRONOME_RUNTIME_DIR", runtime.c_str(), 1);
         if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(out.c_str(), "a", stderr))
           ::_exit(126);
