@@ -101,7 +101,8 @@ FormMainMetronome::FormMainMetronome(Properties& properties)
 
   BeatEngine::attach(&level_meter);
   level_meter.attach(&player);
-  player.play();
+  // Playing, but the chain pulls from begin_playing() on: a block pulled now would hold the
+  // first beat at the selectors' tempo, not the stored one.
   play_item.set_visible(false);
   play_check.set_checked(true);
   play_check.set_focusable(false);
@@ -150,6 +151,10 @@ void FormMainMetronome::set_pattern(std::int32_t p) {
 void FormMainMetronome::set_volume(double v) {
   player.set_volume(v);
   volume_panel.position_bar.set_value(v);
+}
+
+void FormMainMetronome::begin_playing() {
+  if (playing()) player.play();
 }
 
 void FormMainMetronome::tap() {
