@@ -55,6 +55,8 @@ int metronome_main(const void* instance, const std::u16string& command_line) {
       const settings::SetlistChoice last = settings::read_setlist_choice();
       form->restore_setlist(last.path, last.song);
     }
+    form->pcm_player().set_latency_offset_ms(settings::read_latency_ms());
+    form->begin_playing();
     form->do_modal();
     settings::save_settings(form->current_tempo(), form->current_pattern(),
                             form->pcm_player().volume(), properties->skin_path(),
