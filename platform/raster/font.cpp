@@ -6,7 +6,6 @@
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
@@ -27,8 +26,6 @@ FT_Library library() {
   }();
   return lib;
 }
-
-std::atomic<int> dpi_y{96};
 
 // Calls f for each code point of the UTF-16 text; a lone surrogate is U+FFFD.
 template <class F>
@@ -291,10 +288,7 @@ void RasterFont::draw_line(Bitmap& dst, const Rect& clip, int x, int y, std::u16
 }
 
 int screen_dpi_y() {
-  return dpi_y.load();
-}
-void set_screen_dpi_y(int dpi) {
-  dpi_y.store(dpi > 0 ? dpi : 96);
+  return 96;
 }
 
 }  // namespace platform
