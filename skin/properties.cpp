@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/os/log.h"
+#include "platform/core/text.h"
 #include "skin/properties_impl.h"
 
 namespace zazaviz {
@@ -21,11 +22,6 @@ struct Registration {
 std::vector<Registration>& registrations() {
   static std::vector<Registration> list;
   return list;
-}
-
-std::u16string number(std::int64_t v) {
-  const std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
 }
 
 [[noreturn]] void report_no_skin(const std::u16string& path) {
@@ -46,8 +42,8 @@ std::u16string number(std::int64_t v) {
 [[noreturn]] void report_no_form(const PropertiesImpl& impl, const std::u16string& form) {
   os::fatal_error(u"report_no_form", u"Skin file {" + impl.skin_path() + u"} has no form {" + form +
                                          u"} for workarea_size=" +
-                                         number(impl.device().work_width) + u" " +
-                                         number(impl.device().work_height) +
+                                         platform::decimal(impl.device().work_width) + u" " +
+                                         platform::decimal(impl.device().work_height) +
                                          u". list of all forms:\n" + impl.report());
 }
 
