@@ -1,12 +1,12 @@
 #include "canvas/picture.h"
 
 #include <algorithm>
-#include <map>
 #include <utility>
 
 #include "canvas/canvas.h"
 #include "canvas/canvas_env.h"
 #include "canvas/canvas_impl.h"
+#include "canvas/counted_cache.h"
 #include "canvas/hdc_selector.h"
 #include "canvas/picture_impl.h"
 #include "platform/raster/bmp.h"
@@ -21,27 +21,14 @@ bool operator<(const PictureKey& a, const PictureKey& b) {
 }
 
 struct PictureEntry {
-  const PictureKey* key = nullptr;  // the map's own copy
+  const PictureKey* key = nullptr;
   long refs = 0;
   PictureBitmap bitmap;
 };
 
 namespace {
 
-using Cache = std::map<PictureKey, PictureEntry>;
-Cache* cache = nullptr;
-long live_pictures = 0;
-
-void picture_born() {
-  if (live_pictures++ == 0) cache = new Cache;
-}
-
-void picture_died() {
-  if (--live_pictures == 0) {
-    delete cache;
-    cache = nullptr;
-  }
-}
+CountedCache<PictureKey, PictureEntry> cache;
 
 // Larger enlargements count as bitmaps that cannot be created.
 constexpr long long kMaxPixels = 64LL * 1024 * 1024;
@@ -141,23 +128,15 @@ PictureBitmap load(const PictureKey& key) {
 }  // namespace
 
 Picture::Picture() {
-  picture_born();
+  cache.born();
 }
 
 Picture::Picture(const std::u16string& skin_path, const std::u16string& name, bool stretch,
                  int scale)
     : stretch_(stretch) {
-  picture_born();
-  PictureKey key{skin_path, name, scale};
-  auto it = cache->find(key);
-  if (it == cache->end()) {
-    PictureBitmap bmp = load(key);
-    it = cache->emplace(std::move(key), PictureEntry{}).first;
-    it->second.key = &it->first;
-    it->second.bitmap = std::move(bmp);
-  }
-  entry_ = &it->second;
-  ++entry_->refs;
+  cache.born();
+  entry_ = cache.acquire(PictureKey{skin_path, name, scale},
+                         [](PictureEntry& e) { e.bitmap = load(*e.key); });
   x3_ = x2_ = entry_->bitmap.width;
   y3_ = y2_ = entry_->bitmap.height;
 }
@@ -173,14 +152,14 @@ Picture::Picture(const Picture& other)
       x3_(other.x3_),
       y3_(other.y3_),
       stretch_(other.stretch_) {
-  picture_born();
-  if (entry_) ++entry_->refs;
+  cache.born();
+  cache.add_ref(entry_);
 }
 
 Picture& Picture::operator=(const Picture& other) {
   // Taken first: `other` may be this handle.
   PictureEntry* const entry = other.entry_;
-  if (entry) ++entry->refs;
+  cache.add_ref(entry);
   release();
   entry_ = entry;
   x0_ = other.x0_, y0_ = other.y0_, x1_ = other.x1_, y1_ = other.y1_;
@@ -191,13 +170,11 @@ Picture& Picture::operator=(const Picture& other) {
 
 Picture::~Picture() {
   release();
-  picture_died();
+  cache.died();
 }
 
 void Picture::release() {
-  if (!entry_) return;
-  if (--entry_->refs == 0) cache->erase(cache->find(*entry_->key));
-  entry_ = nullptr;
+  cache.release(entry_);
 }
 
 bool Picture::is_loaded() const {
@@ -281,7 +258,7 @@ bool Picture::is_transparent_at(Point point, Point origin, Size size) const {
 }
 
 std::size_t picture_cache_size() {
-  return cache ? cache->size() : 0;
+  return cache.size();
 }
 
 }  // namespace zazaviz
