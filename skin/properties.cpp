@@ -248,9 +248,7 @@ int Properties::skin_scale() const {
 }
 
 std::optional<std::u16string> Properties::chosen_form(std::u16string_view name) {
-  const std::uint32_t node = impl_->choose_form(name);
-  if (!node) return std::nullopt;
-  return impl_->image().string_at(impl_->image().u32(node + skin::kNodeName));
+  return impl_->chosen_form_name(name);
 }
 
 void Properties::notify() {

@@ -120,6 +120,12 @@ void PropertiesImpl::load() {
   }
 }
 
+std::optional<std::u16string> PropertiesImpl::chosen_form_name(std::u16string_view name) {
+  const std::uint32_t node = choose_form(name);
+  if (!node) return std::nullopt;
+  return image().string_at(image().u32(node + skin::kNodeName));
+}
+
 std::uint32_t PropertiesImpl::choose_form(std::u16string_view name) {
   if (form_node_ != 0 && name == form_name_) return form_node_;
   form_name_.clear();
