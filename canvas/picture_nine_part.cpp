@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "canvas/canvas_env.h"
@@ -8,15 +7,6 @@
 namespace zazaviz::picture_detail {
 
 namespace {
-
-// A row copy; short rows (the borders) are not worth a library call.
-inline void copy_pixels(std::uint32_t* d, const std::uint32_t* src, int n) {
-  if (n <= 16) {
-    for (int i = 0; i < n; ++i) d[i] = src[i];
-  } else {
-    std::memcpy(d, src, static_cast<std::size_t>(n) * 4);
-  }
-}
 
 // Straight onto the canvas: plain copies, or with a 1-bit mask the mask by OR, then the colour
 // by AND, from the same source area.
@@ -154,11 +144,11 @@ void draw_plain_rows(platform::Bitmap& dst, const platform::Rect& vis,
         const int n = sg.right - sg.left;
         if (n <= 0 || band.kind[i] == RowPlan::kSkip) continue;
         if (earlier >= 0) {
-          copy_pixels(d + sg.left, dst.row(earlier) + sg.left, n);
+          platform::copy_row(d + sg.left, dst.row(earlier) + sg.left, n);
         } else if (band.kind[i] == RowPlan::kFill) {
           std::fill_n(d + sg.left, n, color.pixel(band.fill_x[i], band.fill_y[i]) & kColorBits);
         } else if (i != 1) {
-          copy_pixels(d + sg.left, color.row(sy) + sg.source, n);
+          platform::copy_row(d + sg.left, color.row(sy) + sg.source, n);
         } else {
           const std::uint32_t* const srow = color.row(sy);
           if (p.use_runs) {
@@ -168,7 +158,7 @@ void draw_plain_rows(platform::Bitmap& dst, const platform::Rect& vis,
             // Whole periods of the source centre, cut at both ends.
             for (int c = 0, o = cols[0] - p.g.x1; c < n; o = 0) {
               const int len = std::min(n - c, p.CW - o);
-              copy_pixels(d + sg.left + c, srow + p.g.x1 + o, len);
+              platform::copy_row(d + sg.left + c, srow + p.g.x1 + o, len);
               c += len;
             }
           } else {
