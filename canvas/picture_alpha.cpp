@@ -1,3 +1,5 @@
+// Pictures with an 8-bit alpha mask: the blending, alone here with its vector copies.
+
 #include <algorithm>
 #include <cstring>
 #include <vector>

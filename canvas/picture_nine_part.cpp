@@ -1,3 +1,5 @@
+// The nine-part layout of plain and 1-bit masked pictures, and the row plan the alpha path shares.
+
 #include <algorithm>
 #include <vector>
 
