@@ -61,6 +61,7 @@ std::u16string volume_text(double volume);
 // 0.0..1.0, as the player limits it; not a number counts as the default 1.0.
 double limit_volume(double volume);
 
+// Skins and languages are stored by their base name.
 using os::base_name;
 
 // "Log" = 1 under vendor_key.
