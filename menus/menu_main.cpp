@@ -82,6 +82,12 @@ void MenuMainButton::reload_properties() {
   if (caption != before) manager().changed();
 }
 
+void MenuMainButton::set_caption(const std::u16string& value) {
+  if (value == caption) return;
+  caption = value;
+  manager().changed();
+}
+
 void MenuMainButton::set_separator_after(bool value) {
   if (value == separator_after) return;
   separator_after = value;

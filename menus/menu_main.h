@@ -37,6 +37,7 @@ class MenuMainButton : public Control, public MenuManager::Item {
   void reload_properties() override;
 
   // Each reports changed when the value changes.
+  void set_caption(const std::u16string& caption);
   void set_separator_after(bool value);
   void set_checked(bool value);
   void set_image(std::int32_t value);
