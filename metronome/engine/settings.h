@@ -31,6 +31,8 @@
 #include <variant>
 #include <vector>
 
+#include "foundation/os/path.h"
+
 namespace metronome::settings {
 
 inline constexpr std::u16string_view key = u"HKEY_CURRENT_USER\\Software\\Orvek\\Metronome";
@@ -63,8 +65,8 @@ std::u16string volume_text(double volume);
 // 0.0..1.0, as the player limits it; not a number counts as the default 1.0.
 double limit_volume(double volume);
 
-// The text after the last "\" or "/", cut before its last "." ("a\b/ding.skin" is "ding").
-std::u16string base_name(std::u16string_view path);
+// Skins and languages are stored by their base name.
+using os::base_name;
 
 // "Log" = 1 under vendor_key.
 void switch_log_on();

@@ -145,7 +145,10 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
   cli.add_flag("--version", version, "print the version and exit");
   cli.add_option("args", rest, "passed on to the application");
   cli.positionals_at_end(false);
-  cli.footer(script_help());
+  cli.footer(
+      "Environment: METRONOME_RUNTIME_DIR=DIR runs an independent copy; otherwise a second copy "
+      "hands over and ends.\n\n" +
+      script_help());
 
   try {
     cli.parse(argc, argv);
