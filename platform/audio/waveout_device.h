@@ -161,6 +161,10 @@ class ClockPacedDevice : public Device, public DueSource {
   std::thread pacer_;
 };
 
+// The frames SDL asks the callback for at a time at `rate`, also about what the sound server
+// holds ahead of the speaker.
+std::uint32_t sdl_buffer_frames(std::uint32_t rate);
+
 // Backend factories (one file each).
 std::unique_ptr<Device> make_sdl_device(const WaveFormat& f, ThreadId notify,
                                         std::uintptr_t instance);
