@@ -158,6 +158,10 @@ class ClockPacedDevice : public Device, public DueSource {
   std::condition_variable pace_cv_;
   bool kicked_ = false;
   bool quit_ = false;
+  // The clock time the pacer sleeps until; kForever: until kicked; kBusy: not asleep.
+  static constexpr std::int64_t kForever = -1;
+  static constexpr std::int64_t kBusy = -2;
+  std::int64_t sleeping_until_ = kBusy;
   std::thread pacer_;
 };
 
