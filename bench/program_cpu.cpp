@@ -18,6 +18,7 @@
 //    Xlib). Every windowed figure is also given as a ratio to the headless run and to --version.
 //
 // Each program run gets a registry and a runtime folder of its own.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dirent.h>
@@ -229,10 +230,16 @@ class Servers {
 };
 
 // The first drawn pixel of the program's window: its top-left corner is the emulated screen's
-// top bar, never black; a window not yet drawn is.
+// top bar, never black; a window not yet drawn is. The window is the one whose _NET_WM_PID is
+// the program's (a window of an earlier run may still be going away).
 class WindowWatch {
  public:
-  explicit WindowWatch(const std::string& display) : d_(XOpenDisplay(display.c_str())) {}
+  WindowWatch(const std::string& display, pid_t pid)
+      : d_(XOpenDisplay(display.c_str())), pid_(pid) {
+    // A window that goes away between two requests is an error to ignore, not a reason to exit.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    if (d_) pid_atom_ = XInternAtom(d_, "_NET_WM_PID", False);
+  }
   ~WindowWatch() {
     if (d_) XCloseDisplay(d_);
   }
@@ -251,12 +258,28 @@ class WindowWatch {
   }
 
  private:
+  bool ours(Window w) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d_, w, pid_atom_, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after,
+                           &data) != Success ||
+        !data) {
+      return false;
+    }
+    const bool match = format == 32 && n == 1 &&
+                       static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid_;
+    XFree(data);
+    return match;
+  }
+
   Window find(Window w) {
     char* name = nullptr;
     if (XFetchName(d_, w, &name) && name) {
       const bool match = std::strcmp(name, "Metronome") == 0;
       XFree(name);
-      if (match) return w;
+      if (match && ours(w)) return w;
     }
     Window root, parent, *children = nullptr;
     unsigned n = 0;
@@ -268,6 +291,8 @@ class WindowWatch {
   }
 
   Display* d_;
+  pid_t pid_;
+  Atom pid_atom_ = 0;
   Window window_ = 0;
 };
 
@@ -353,14 +378,18 @@ void print_playing(const char* what, const Playing& p) {
 
 // Start to the first frame of a windowed run: the window shows its first pixel.
 std::optional<double> windowed_first_frame(const std::string& program, const Servers& servers) {
-  WindowWatch watch(servers.display());
-  if (!watch.ok()) return std::nullopt;
   Sandbox box("window_start");
   Env env = box.env();
   const Env s = servers.env();
   env.insert(env.end(), s.begin(), s.end());
   const auto t0 = Clock::now();
   pid_t pid = spawn({program, box.registry(), "--zoom=2", "--audio=sdl"}, env);
+  WindowWatch watch(servers.display(), pid);
+  if (!watch.ok()) {
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    return std::nullopt;
+  }
   std::optional<double> frame;
   while (!frame && seconds_since(t0) < 10) {
     if (watch.drawn()) frame = seconds_since(t0);
