@@ -67,6 +67,10 @@ class RasterFont {
   std::unique_ptr<Impl> impl_;
 };
 
+// Reads fontconfig's configuration and caches now (once per process), so the first font asked
+// for does not wait for them; any thread. False when fontconfig cannot start.
+bool prepare_fonts();
+
 // The emulated screen's resolution in dots per inch (96 unless the device sets another).
 int screen_dpi_y();
 void set_screen_dpi_y(int dpi);
