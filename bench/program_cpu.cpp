@@ -137,6 +137,10 @@ struct Sandbox {
     fs::permissions(dir / "runtime", fs::perms::owner_all);
     std::ofstream(dir / "registry" / "HKEY_CURRENT_USER.reg")
         << "Windows Registry Editor Version 5.00\n\n"
+           // As after a first run: the program turns its log on at every start, which costs a
+           // save only when it is not on yet.
+           "[HKEY_CURRENT_USER\\Software]\n\n[HKEY_CURRENT_USER\\Software\\Orvek]\n"
+           "\"Log\"=dword:00000001\n\n"
            "[HKEY_CURRENT_USER\\Software\\Orvek\\Metronome]\n"
            "\"TempoBPM\"=dword:00000078\n\"Pattern\"=dword:00000003\n";
   }
