@@ -253,7 +253,11 @@ class WindowWatch {
     if (!window_) window_ = find(DefaultRootWindow(d_));
     if (!window_) return false;
     XWindowAttributes a;
-    if (!XGetWindowAttributes(d_, window_, &a) || a.map_state != IsViewable) return false;
+    if (!XGetWindowAttributes(d_, window_, &a)) {
+      window_ = 0;  // gone: SDL makes a window anew when a renderer needs another kind
+      return false;
+    }
+    if (a.map_state != IsViewable) return false;
     XImage* image = XGetImage(d_, window_, 4, 4, 1, 1, AllPlanes, ZPixmap);
     if (!image) return false;
     const unsigned long pixel = XGetPixel(image, 0, 0);
