@@ -169,6 +169,9 @@ class ClockPacedDevice : public Device, public DueSource {
 // holds ahead of the speaker.
 std::uint32_t sdl_buffer_frames(std::uint32_t rate);
 
+// Starts SDL's audio subsystem ahead of the first SDL device, which takes it over.
+void warm_up_sdl();
+
 // Backend factories (one file each).
 std::unique_ptr<Device> make_sdl_device(const WaveFormat& f, ThreadId notify,
                                         std::uintptr_t instance);

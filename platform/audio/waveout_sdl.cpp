@@ -58,10 +58,17 @@ void quiet_alsa() {
   // Kept loaded: the handler must stay in place for SDL's own use of the library.
 }
 
+// A use of the subsystem taken by warm_up_sdl(), handed to the first device that starts.
+bool g_warm = false;
+
 bool acquire_sdl_audio() {
   static std::once_flag quieted;
   std::call_once(quieted, quiet_alsa);
   std::lock_guard lock(g_sdl_mutex);
+  if (g_warm) {
+    g_warm = false;
+    return true;
+  }
   if (g_sdl_users == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   ++g_sdl_users;
   return true;
@@ -185,6 +192,16 @@ class SdlDevice final : public Device {
 };
 
 }  // namespace
+
+void warm_up_sdl() {
+  if (!acquire_sdl_audio()) return;
+  std::lock_guard lock(g_sdl_mutex);
+  if (g_warm) {
+    --g_sdl_users;  // warm already: never the last use, so the subsystem stays
+  } else {
+    g_warm = true;
+  }
+}
 
 std::uint32_t sdl_buffer_frames(std::uint32_t rate) {
   std::uint32_t frames = 256;

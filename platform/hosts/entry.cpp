@@ -239,7 +239,11 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
       }
     });
   }
+  // SDL's sound starts beside the application's start: the player's first open is awaited.
+  std::thread audio_warm_up;
+  if (!o.headless) audio_warm_up = std::thread([] { waveout_warm_up(); });
   int status = app(module_instance(), join(rest));
+  if (audio_warm_up.joinable()) audio_warm_up.join();
   // The watcher posts into the window system and wakes the host: it stops before they go.
   quit_signals.reset();
   if (script_host && !script_host->ok() && status == 0) status = 1;

@@ -91,6 +91,8 @@ TEST(WaveOutSdl, PauseStopsSdlsDeviceAndRestartPlaysTheRest) {
   setenv("SDL_DISKAUDIOFILE", (base + ".1.raw").c_str(), 1);
   setenv("SDL_DISKAUDIODELAY", "1", 1);  // milliseconds per buffer: the test need not wait
   ASSERT_EQ(set_waveout_backend("sdl"), "");
+  waveout_warm_up();  // the device takes over the subsystem it started
+  EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
   ensure_message_queue();
   WaveOutHandle h = 0;
   ASSERT_EQ(waveout_open(&h, make_pcm_format(1, 44100, 16), current_thread_id(), 0),
@@ -123,6 +125,8 @@ TEST(WaveOutSdl, PauseStopsSdlsDeviceAndRestartPlaysTheRest) {
   }
   ASSERT_EQ(done, 1);
   ASSERT_EQ(waveout_close(h), WaveResult::ok);
+  // The last device gone (its closes finished), nothing of SDL's audio is left running.
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
   set_waveout_backend("auto");
   unsetenv("SDL_AUDIODRIVER");
   unsetenv("SDL_DISKAUDIODELAY");
