@@ -27,6 +27,21 @@ std::vector<std::uint8_t> ramp(int frames, int first) {
   return b;
 }
 
+// The buffer-done messages that arrive within 20 s, up to `n`.
+int wait_for_done(int n) {
+  int done = 0;
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  Message m;
+  while (done < n && std::chrono::steady_clock::now() < give_up) {
+    if (peek_message(m, true)) {
+      done += m.id == msg::kWaveOutDone;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  return done;
+}
+
 TEST(WaveOutSdl, DiskDriverGetsTheBuffersInOrder) {
   std::string path = ::testing::TempDir() + "waveout_sdl_disk." + std::to_string(getpid()) + ".raw";
   setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -47,17 +62,7 @@ TEST(WaveOutSdl, DiskDriverGetsTheBuffersInOrder) {
     ASSERT_EQ(waveout_prepare(h, hd), WaveResult::ok);
     ASSERT_EQ(waveout_write(h, hd), WaveResult::ok);
   }
-  int done = 0;
-  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  Message m;
-  while (done < 2 && std::chrono::steady_clock::now() < give_up) {
-    if (peek_message(m, true)) {
-      done += m.id == msg::kWaveOutDone;
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  ASSERT_EQ(done, 2);
+  ASSERT_EQ(wait_for_done(2), 2);
   std::uint64_t pos = 0;
   ASSERT_EQ(waveout_get_position(h, &pos), WaveResult::ok);
   EXPECT_EQ(pos, 4410u);
@@ -113,17 +118,7 @@ TEST(WaveOutSdl, PauseStopsSdlsDeviceAndRestartPlaysTheRest) {
   setenv("SDL_DISKAUDIOFILE", (base + ".2.raw").c_str(), 1);
   ASSERT_EQ(waveout_restart(h), WaveResult::ok);
   EXPECT_EQ(playing_sdl_devices(), 1);
-  int done = 0;
-  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  Message m;
-  while (done < 1 && std::chrono::steady_clock::now() < give_up) {
-    if (peek_message(m, true)) {
-      done += m.id == msg::kWaveOutDone;
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  ASSERT_EQ(done, 1);
+  ASSERT_EQ(wait_for_done(1), 1);
   ASSERT_EQ(waveout_close(h), WaveResult::ok);
   // The last device gone (its closes finished), nothing of SDL's audio is left running.
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
