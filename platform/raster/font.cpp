@@ -63,13 +63,7 @@ struct Match {
 };
 
 bool match_face(const FontRequest& request, Match& match) {
-  // fontconfig's configuration is freed at exit, so leak checkers see nothing left behind.
-  static const bool fc_ready = [] {
-    const bool ok = FcInit() == FcTrue;
-    if (ok) std::atexit([] { FcFini(); });
-    return ok;
-  }();
-  if (!fc_ready) return false;
+  if (!prepare_fonts()) return false;
   std::u16string face = request.face.substr(0, kFaceNameMax);
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return false;
@@ -107,6 +101,16 @@ bool match_face(const FontRequest& request, Match& match) {
 }
 
 }  // namespace
+
+bool prepare_fonts() {
+  // fontconfig's configuration is freed at exit, so leak checkers see nothing left behind.
+  static const bool fc_ready = [] {
+    const bool ok = FcInit() == FcTrue;
+    if (ok) std::atexit([] { FcFini(); });
+    return ok;
+  }();
+  return fc_ready;
+}
 
 struct RasterFont::Impl {
   FT_Face face = nullptr;
