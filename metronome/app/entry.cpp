@@ -45,10 +45,14 @@ int metronome_main(const void* instance, const std::u16string& command_line) {
     form->set_tempo(play.tempo);
     form->set_pattern(play.pattern);
     form->set_volume(play.volume);
+    const settings::SoundSettings sound = settings::read_sound_settings();
+    form->select_sound(sound.sound);
+    form->set_subdivision(sound.subdivision);
     form->do_modal();
     settings::save_settings(form->current_tempo(), form->current_pattern(),
                             form->pcm_player().volume(), properties->skin_path(),
                             properties->language_path());
+    settings::save_sound_settings(form->current_sound(), form->subdivision());
     form.reset();
     properties.reset();
   }

@@ -21,6 +21,7 @@
 #include "metronome/controls/cyclic_combo.h"
 #include "metronome/controls/panel_position.h"
 #include "metronome/engine/beat_engine.h"
+#include "metronome/engine/sound_sets.h"
 #include "metronome/engine/tap_tempo.h"
 #include "skin/control.h"
 #include "skin/form.h"
@@ -62,6 +63,11 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   void set_pattern(std::int32_t p);
   // Limited to 0.0..1.0 by the player and the volume bar.
   void set_volume(double v);
+
+  // The sound set of that name from the next click on; an unknown name, or a set not offered,
+  // gives the default set. Sets not offered are logged with their reason.
+  void select_sound(const std::u16string& name);
+  const std::u16string& current_sound() const { return sound_name; }
 
   std::int32_t current_tempo();
   std::int32_t current_pattern();
@@ -111,4 +117,5 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   std::int32_t min_tempo = 30;
   std::int32_t max_tempo = 240;
   std::uint64_t window_timer = 0;
+  std::u16string sound_name{metronome::default_sound_set};
 };

@@ -153,30 +153,4 @@ const SoundSet& find_sound_set(const std::vector<SoundSet>& sets, std::u16string
   return sets.front();
 }
 
-std::u16string_view problem_key(SoundProblem problem) {
-  switch (problem) {
-    case SoundProblem::kNone:
-      return u"";
-    case SoundProblem::kMissing:
-      return u"SoundFileMissing";
-    case SoundProblem::kUnreadable:
-      return u"SoundFileUnreadable";
-    case SoundProblem::kNotWav:
-      return u"SoundFileNotWav";
-    case SoundProblem::kNotPcm:
-      return u"SoundFileNotPcm";
-    case SoundProblem::kExtensible:
-      return u"SoundFileExtensible";
-    case SoundProblem::kFormat:
-      return u"SoundFileFormat";
-    case SoundProblem::kEmpty:
-      return u"SoundFileEmpty";
-    case SoundProblem::kTruncated:
-      return u"SoundFileTruncated";
-    case SoundProblem::kNameTaken:
-      return u"SoundNameTaken";
-  }
-  return u"";
-}
-
 }  // namespace metronome

@@ -30,7 +30,7 @@ inline constexpr std::u16string_view accent_file = u"accent.wav";
 inline constexpr std::u16string_view normal_file = u"normal.wav";
 inline constexpr std::u16string_view subdivision_file = u"subdivision.wav";
 
-// Why a set is not offered; the language key of its text is in problem_key.
+// Why a set is not offered.
 enum class SoundProblem {
   kNone,
   kMissing,     // the file is not there
@@ -60,8 +60,5 @@ std::vector<SoundSet> list_sound_sets();
 
 // The usable set of that name in `sets`, else the default (always the first).
 const SoundSet& find_sound_set(const std::vector<SoundSet>& sets, std::u16string_view name);
-
-// The language key of a problem's text, in which "%1" stands for the file's name.
-std::u16string_view problem_key(SoundProblem problem);
 
 }  // namespace metronome

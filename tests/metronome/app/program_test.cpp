@@ -147,6 +147,15 @@ TEST_F(Program, StoredValuesComeBackLimited) {
       {"\"Skin\"=\"stage\"\n", "Skin", "Daylight"},  // names match exactly
       {"\"Skin\"=\"Deleted\"\n", "Skin", "Daylight"},
       {"\"Language\"=\"German\"\n", "Language", "German"},
+      {"", "Sound", "Classic"},
+      {"\"Sound\"=\"Woodblock\"\n", "Sound", "Woodblock"},
+      {"\"Sound\"=\"woodblock\"\n", "Sound", "Classic"},  // names match exactly
+      {"\"Sound\"=\"Deleted\"\n", "Sound", "Classic"},
+      {"\"Sound\"=dword:00000002\n", "Sound", "Classic"},
+      {"", "Subdivision", "1"},
+      {"\"Subdivision\"=dword:00000004\n", "Subdivision", "4"},
+      {"\"Subdivision\"=dword:00000005\n", "Subdivision", "1"},
+      {"\"Subdivision\"=dword:00000000\n", "Subdivision", "1"},
   };
   for (const Stored& c : cases) {
     SCOPED_TRACE(c.values);
@@ -338,9 +347,10 @@ TEST_F(Program, EveryScreenTurnsBothWaysWithTheMainFormAndTheAboutDialog) {
     fs::remove_all(dir / "registry");
     fs::create_directories(dir / "registry");
     seed("\"TempoBPM\"=dword:00000096\n");
-    // Rotated, back, then the about dialog (the menu's third item) rotated with it open, and back.
+    // Rotated, back, then the about dialog (the item before the last) rotated with it open,
+    // and back.
     ASSERT_EQ(run("wait 200ms\nrotate\nwait 200ms\nrotate\nwait 200ms\nkey press SOFT2\n"
-                  "key press DOWN\nkey press DOWN\nkey press RETURN\nwait 200ms\nrotate\n"
+                  "key press UP\nkey press UP\nkey press RETURN\nwait 200ms\nrotate\n"
                   "wait 200ms\nrotate\nwait 200ms\nquit\n",
                   "null", std::string("--device=") + s.device + " --screen=" + s.size),
               0)

@@ -127,7 +127,6 @@ TEST_F(SoundSets, AUserSetThatBreaksARuleIsListedWithItsReasonAndNotOffered) {
     EXPECT_EQ(set->problem, c.problem) << narrow(set->detail);
     EXPECT_EQ(narrow(set->problem_file), c.file);
     EXPECT_FALSE(set->detail.empty());
-    EXPECT_FALSE(metronome::problem_key(set->problem).empty());
     EXPECT_FALSE(metronome::find_sound_set(sets, set->name).user);  // never offered
   }
   const SoundSet* truncated_set = find(sets, u"Truncated", true);
