@@ -6,8 +6,8 @@
 // - Subdivisions: n clicks per beat (1 to 4). The k-th (k = 1..n-1) starts at period * k / n
 //   frames after the beat's onset, the division truncated, and plays the subdivision click, the
 //   set's third, softer sound. Where the next onset comes before a click's 4410 frames are out
-//   (4 per beat above about 150 BPM), the click is shortened to end there, its last 2 ms faded
-//   out linearly, so nothing is cut mid-sound and nothing dropped. A change of n takes effect
+//   (4 per beat above 150 BPM, 3 above 200), the click is shortened to end there, its last 2 ms
+//   faded out linearly, so nothing is cut mid-sound and nothing dropped. A change of n takes effect
 //   at the next beat's onset.
 // - Switching the sound set while playing: the click that is sounding finishes with the old
 //   set; every click from the next onset on (beat or subdivision) comes from the new one.

@@ -166,9 +166,9 @@ std::vector<std::int16_t> chpok() {
 const std::vector<SoundSet>& shipped_sets() {
   static const std::vector<SoundSet> sets = {
       // Unpitched: the accent is brighter (differentiated noise) and louder, the others darker.
-      {"Click", [] { return noise_click(0x1F2E3D4Cu, 0.0014, 0.40, true, 0.85); },
-       [] { return noise_click(0x1F2E3D4Cu, 0.0012, 0.30, false, 0.55); },
-       [] { return noise_click(0x1F2E3D4Cu, 0.0009, 0.22, false, 0.32); }},
+      {"Click", [] { return noise_click(0x1F2E3D4Cu, 0.0025, 0.40, true, 0.85); },
+       [] { return noise_click(0x1F2E3D4Cu, 0.0020, 0.30, false, 0.55); },
+       [] { return noise_click(0x1F2E3D4Cu, 0.0014, 0.22, false, 0.32); }},
       // Two blocks a fifth apart: the accent block is the higher, smaller one.
       {"Woodblock",
        [] {
