@@ -1,6 +1,7 @@
 #include "metronome/engine/beat_engine.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "metronome/engine/click.h"
@@ -51,14 +52,23 @@ std::int32_t BeatEngine::subdivision_onset(std::int32_t period, std::int32_t k, 
 
 namespace {
 
-// The last frames of a click cut short at `length` fade out linearly towards the next onset;
-// `to` holds the click's frames at..at + n - 1.
+// The gain, in 1/32768, of a shortened click's frame `r` frames before its end (r = 1..88):
+// r / 89, falling linearly towards the next onset.
+constexpr std::array<std::int32_t, BeatEngine::shortened_fade_frames + 1> kFadeGain = [] {
+  std::array<std::int32_t, BeatEngine::shortened_fade_frames + 1> gain{};
+  for (std::int32_t r = 0; r <= BeatEngine::shortened_fade_frames; ++r)
+    gain[static_cast<std::size_t>(r)] = r * 32768 / (BeatEngine::shortened_fade_frames + 1);
+  return gain;
+}();
+
+// The last frames of a click cut short at `length` fade out towards the next onset; `to` holds
+// the click's frames at..at + n - 1.
 void fade_out(std::uint8_t* to, std::int32_t at, std::int32_t n, std::int32_t length) {
-  const std::int32_t fade = std::min(BeatEngine::shortened_fade_frames, length);
-  for (std::int32_t f = std::max(at, length - fade); f < at + n; ++f) {
+  for (std::int32_t f = std::max(at, length - BeatEngine::shortened_fade_frames); f < at + n; ++f) {
     std::uint8_t* p = to + static_cast<std::ptrdiff_t>(f - at) * 2;
     const auto v = static_cast<std::int16_t>(p[0] | p[1] << 8);
-    const auto faded = static_cast<std::uint16_t>(v * (length - f) / (fade + 1));
+    const auto faded =
+        static_cast<std::uint16_t>(v * kFadeGain[static_cast<std::size_t>(length - f)] / 32768);
     p[0] = static_cast<std::uint8_t>(faded);
     p[1] = static_cast<std::uint8_t>(faded >> 8);
   }

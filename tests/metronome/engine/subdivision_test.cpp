@@ -29,7 +29,7 @@ int expected_frame(int value, int f, int length) {
   if (length >= BeatEngine::click_frames) return value;
   const int fade = BeatEngine::shortened_fade_frames;
   if (f < length - fade) return value;
-  return static_cast<std::int16_t>(value * (length - f) / (fade + 1));
+  return static_cast<std::int16_t>(value * ((length - f) * 32768 / (fade + 1)) / 32768);
 }
 
 struct Case {
