@@ -1,6 +1,6 @@
 #include "metronome/app/sound_choice.h"
 
-#include "metronome/app/texts.h"
+#include "metronome/engine/texts.h"
 
 namespace zazaviz {
 namespace {
