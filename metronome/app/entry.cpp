@@ -39,15 +39,13 @@ int metronome_main(const void* instance, const std::u16string& command_line) {
     const settings::SkinChoice choice = settings::read_skin_choice();
     zazaviz::select_skin(*properties, choice.skin);
     zazaviz::select_language(*properties, choice.language);
-    auto form = std::make_unique<FormMainMetronome>(*properties);
+    const settings::SoundSettings sound = settings::read_sound_settings();
+    auto form = std::make_unique<FormMainMetronome>(*properties, sound);
     application->release_startup_lock();
     const settings::PlaySettings play = settings::read_play_settings();
     form->set_tempo(play.tempo);
     form->set_pattern(play.pattern);
     form->set_volume(play.volume);
-    const settings::SoundSettings sound = settings::read_sound_settings();
-    form->select_sound(sound.sound);
-    form->set_subdivision(sound.subdivision);
     form->do_modal();
     settings::save_settings(form->current_tempo(), form->current_pattern(),
                             form->pcm_player().volume(), properties->skin_path(),

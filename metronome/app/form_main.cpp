@@ -53,7 +53,8 @@ void FormMainMetronome::EasyTapControl::on_pointer_up(Point point, int double_ta
 
 // ---- FormMainMetronome
 
-FormMainMetronome::FormMainMetronome(Properties& properties)
+FormMainMetronome::FormMainMetronome(Properties& properties,
+                                     const metronome::settings::SoundSettings& sound)
     : Form(nullptr, properties, u"FormMain"),
       tap_tempo(platform::tick_count()),
       skin_name_frame(*this, u"frmSkin"),
@@ -69,6 +70,14 @@ FormMainMetronome::FormMainMetronome(Properties& properties)
       main_menu(*this, u"MenuMain"),
       tap_target(player, *this, [this](std::int32_t t) { set_tempo(t); }) {
   set_clicks(load_click(u"%app_path%/ding.wav"), load_click(u"%app_path%/chpok.wav"));
+  if (!sound.sound.empty() && sound.sound != metronome::default_sound_set) {
+    // Before the engine plays, so the first click is the set's already.
+    const std::vector<metronome::SoundSet> sets = list_sound_sets_logged();
+    const metronome::SoundSet& chosen = metronome::find_sound_set(sets, sound.sound);
+    if (chosen.name != sound_name) set_clicks(chosen.accent, chosen.normal, chosen.subdivision);
+    sound_name = chosen.name;
+  }
+  set_subdivision(sound.subdivision);
   with_lock([](Words words) {
     words.tempo = 40;
     words.pattern = 0;
@@ -147,11 +156,16 @@ void FormMainMetronome::set_pattern(std::int32_t p) {
   });
 }
 
-void FormMainMetronome::select_sound(const std::u16string& name) {
-  const std::vector<metronome::SoundSet> sets = metronome::list_sound_sets();
+std::vector<metronome::SoundSet> FormMainMetronome::list_sound_sets_logged() {
+  std::vector<metronome::SoundSet> sets = metronome::list_sound_sets();
   for (const metronome::SoundSet& set : sets)
     if (!set.usable())
       os::get_log() << u"Sound set " << set.name << u" not offered: " << set.detail << u"\n";
+  return sets;
+}
+
+void FormMainMetronome::select_sound(const std::u16string& name) {
+  const std::vector<metronome::SoundSet> sets = list_sound_sets_logged();
   const metronome::SoundSet& chosen = metronome::find_sound_set(sets, name);
   if (chosen.name == sound_name) return;
   set_sound(chosen.accent, chosen.normal, chosen.subdivision);

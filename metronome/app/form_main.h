@@ -2,7 +2,8 @@
 // the beat engine itself (the audio chain's source), owns the rest of the chain (level meter and
 // PCM player) and turns the user's actions into tempo, pattern, volume and play/stop changes.
 //
-// Construction loads the two clicks, links the chain and starts playing; the selectors' first
+// Construction loads the two clicks (and the stored sound set, if another), links the chain and
+// starts playing; the selectors' first
 // notifications leave tempo 30 and pattern 7 until start-up applies the stored settings. The
 // state (tempo, pattern, volume, playing, tap series) outlives every reload of the skin or the
 // language. Main thread only, except get_data (the player's thread, see beat_engine.h).
@@ -21,6 +22,7 @@
 #include "metronome/controls/cyclic_combo.h"
 #include "metronome/controls/panel_position.h"
 #include "metronome/engine/beat_engine.h"
+#include "metronome/engine/settings.h"
 #include "metronome/engine/sound_sets.h"
 #include "metronome/engine/tap_tempo.h"
 #include "skin/control.h"
@@ -38,7 +40,10 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
     FormMainMetronome* owner;
   };
 
-  explicit FormMainMetronome(zazaviz::Properties& properties);
+  // `sound`: the stored sound set and subdivision, in effect from the first click (the default
+  // set, loaded as always, when the name is empty or unknown).
+  explicit FormMainMetronome(zazaviz::Properties& properties,
+                             const metronome::settings::SoundSettings& sound = {});
 
   // Listener.
   int on_click(zazaviz::Control* sender, int value) override;
@@ -96,6 +101,8 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   void start_playing();
   void stop_playing();
   void show_about();
+  // The sound sets, the ones not offered written to the log with their reason.
+  std::vector<metronome::SoundSet> list_sound_sets_logged();
 
   metronome::TapTempo tap_tempo;  // last_tap and tap_intervals
   zazaviz::ControlFrame skin_name_frame;

@@ -29,6 +29,14 @@ void BeatEngine::set_clicks(const audio::PCMData& accent, const audio::PCMData& 
   pending_sound.reset();
 }
 
+void BeatEngine::set_clicks(const audio::PCMData& accent, const audio::PCMData& normal,
+                            const audio::PCMData& subdivision) {
+  set_clicks(accent, normal);
+  const audio::PCMData s = exact_click(subdivision);
+  liba::ScopedLock lock(engine_mutex);
+  subdivision_click = s;
+}
+
 void BeatEngine::set_sound(const audio::PCMData& accent, const audio::PCMData& normal,
                            const audio::PCMData& subdivision) {
   PendingSound next{exact_click(accent), exact_click(normal), exact_click(subdivision)};

@@ -73,6 +73,9 @@ class BeatEngine : public audio::Provider<audio::PCMData> {
   // length is cut or padded with silence to it, so a step never reads outside a click. The
   // subdivision click becomes softer_click(normal). At once: for use before the engine plays.
   void set_clicks(const audio::PCMData& accent, const audio::PCMData& normal);
+  // The same with a subdivision click of its own.
+  void set_clicks(const audio::PCMData& accent, const audio::PCMData& normal,
+                  const audio::PCMData& subdivision);
 
   // The clicks of another sound set, cut or padded as set_clicks does, taking over at the next
   // click's onset (see above); a later call before that onset replaces an earlier one.

@@ -18,8 +18,8 @@
 //   read_skin_choice()                        before the main form: select skin, then language
 //   read_play_settings()                      after release_startup_lock; then set_tempo,
 //                                             set_pattern, set_volume on the form, in that order
-//   read_sound_settings()                     after the play settings; select_sound and
-//                                             set_subdivision on the form
+//   read_sound_settings()                     after the skin choice, before the main form,
+//                                             which takes them as it is built
 //   save_settings(...), save_sound_settings(...)   after do_modal, before the form is destroyed
 // A second copy calls only switch_log_on(): it never touches the "Metronome" key.
 // Registry results are ignored throughout: a failed read keeps the default, a failed write is

@@ -252,6 +252,40 @@ TEST_F(Program, ClicksComeOnePeriodApartWithThePatternsAccents) {
   }
 }
 
+// A stored sound set and subdivision are what the speaker plays: the first click is the set's
+// accent, and from the second beat on (the first one runs at the constructor's tempo) every beat
+// is the accent ("-1-") and half a period later the set's subdivision click, silence between.
+TEST_F(Program, TheStoredSoundAndSubdivisionArePlayed) {
+  const fs::path set = fs::path(METRONOME_BIN).parent_path() / "sounds" / "Click";
+  const std::vector<std::int16_t> accent = click_of(set / "accent.wav");
+  const std::vector<std::int16_t> between = click_of(set / "subdivision.wav");
+  seed("\"Sound\"=\"Click\"\n\"Subdivision\"=dword:00000002\n");
+  const fs::path wav = dir / "audio.wav";
+  ASSERT_EQ(run("wait 8s\nquit\n", "wav:" + wav.string()), 0) << output();
+  const std::vector<std::int16_t> s = samples_of(read(wav));
+  const std::size_t period = 44100;
+  ASSERT_GT(s.size(), 4410u);
+  for (std::size_t k = 0; k < 4410; ++k) ASSERT_EQ(s[k], accent[k]) << "frame " << k;
+  // The second beat: the next place the accent sounds whole.
+  std::size_t onset = 4410;
+  while (onset + 4410 < s.size() &&
+         !std::equal(accent.begin(), accent.end(), s.begin() + static_cast<std::ptrdiff_t>(onset)))
+    ++onset;
+  ASSERT_LT(onset, 4410 + 2 * period);
+  std::size_t beats = 0;
+  for (std::size_t start = onset; start + period <= s.size(); start += period, ++beats) {
+    for (std::size_t k = 0; k < period; ++k) {
+      const std::int16_t want = k < 4410                                   ? accent[k]
+                                : k >= period / 2 && k < period / 2 + 4410 ? between[k - period / 2]
+                                                                           : 0;
+      ASSERT_EQ(s[start + k], want) << "beat " << beats << " frame " << k;
+    }
+  }
+  EXPECT_GE(beats, 5u);
+  EXPECT_EQ(value("Sound"), "Click");
+  EXPECT_EQ(value("Subdivision"), "2");
+}
+
 // The left soft key is "Stop" while playing and "Play" while stopped: the speaker falls silent
 // at once and resumes where the stream stopped.
 TEST_F(Program, TheLeftSoftKeyStopsAndResumes) {

@@ -117,6 +117,12 @@ TEST(SoundSwitch, SetClicksStillTakesEffectAtOnce) {
   engine.pull(10);
   engine.set_clicks(numbered_click(-1), numbered_click(1));
   EXPECT_EQ(engine.pull(1)[0], -11);
+  // With a third click of its own, as the form sets a stored set before it plays.
+  engine.set_clicks(numbered_click(1), numbered_click(-1), subdivision_numbered());
+  engine.set_subdivision(2);
+  const auto s = engine.pull(44100 - 11 + 22050 + 1);
+  EXPECT_EQ(s[44100 - 11], 1);
+  EXPECT_EQ(s[44100 - 11 + 22050], 10001);
 }
 
 }  // namespace
