@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::uint16_t kExtensibleTag = 0xFFFE;
 
-// The folders directly inside `folder`, sorted by name.
+// The folders directly inside the one searched (a search that does not recurse).
 class FolderCollector : public os::Finder {
  public:
   bool on_directory(const std::u16string& path) override {
