@@ -41,9 +41,13 @@ struct Set {
 
 std::vector<Set> all_sets() {
   std::vector<Set> sets;
-  sets.push_back(
-      {"Classic",
-       {{"accent (ding.wav)", clicks::ding()}, {"normal (chpok.wav)", clicks::chpok()}}});
+  // The default pair's third sound is made by the program: chpok halved towards zero.
+  std::vector<std::int16_t> half = clicks::chpok();
+  for (std::int16_t& v : half) v = static_cast<std::int16_t>(v / 2);
+  sets.push_back({"Classic",
+                  {{"accent (ding.wav)", clicks::ding()},
+                   {"normal (chpok.wav)", clicks::chpok()},
+                   {"subdivision (chpok halved)", half}}});
   for (const clicks::SoundSet& s : clicks::shipped_sets())
     sets.push_back(
         {s.name,
