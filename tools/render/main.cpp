@@ -183,7 +183,7 @@ struct Track {
 std::string offered_sets(const std::vector<metronome::SoundSet>& sets) {
   std::string list;
   for (const metronome::SoundSet& set : sets)
-    if (set.usable()) list += (list.empty() ? "" : ", ") + narrow(set.name);
+    if (set.usable()) list += (list.empty() ? "" : ", ") + platform::utf16_to_utf8(set.name);
   return list;
 }
 
