@@ -20,21 +20,20 @@ BeatEngine::BeatEngine()
 BeatEngine::~BeatEngine() = default;
 
 void BeatEngine::set_clicks(const audio::PCMData& accent, const audio::PCMData& normal) {
-  const audio::PCMData a = exact_click(accent);
   const audio::PCMData n = exact_click(normal);
-  liba::ScopedLock lock(engine_mutex);
-  accent_click = a;
-  normal_click = n;
-  subdivision_click = softer_click(n);
-  pending_sound.reset();
+  set_clicks(accent, n, softer_click(n));
 }
 
 void BeatEngine::set_clicks(const audio::PCMData& accent, const audio::PCMData& normal,
                             const audio::PCMData& subdivision) {
-  set_clicks(accent, normal);
+  const audio::PCMData a = exact_click(accent);
+  const audio::PCMData n = exact_click(normal);
   const audio::PCMData s = exact_click(subdivision);
   liba::ScopedLock lock(engine_mutex);
+  accent_click = a;
+  normal_click = n;
   subdivision_click = s;
+  pending_sound.reset();
 }
 
 void BeatEngine::set_sound(const audio::PCMData& accent, const audio::PCMData& normal,
