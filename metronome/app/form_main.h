@@ -5,7 +5,8 @@
 // Construction loads the two clicks (and the stored sound set, if another), links the chain and
 // starts playing; the selectors' first notifications leave tempo 30 and pattern 7 until start-up
 // applies the stored settings. The state (tempo, pattern, volume, sound, subdivision, playing,
-// tap series) outlives every reload of the skin or the language. Main thread only, except get_data (the player's thread, see beat_engine.h).
+// tap series) outlives every reload of the skin or the language. Main thread only, except
+// get_data (the player's thread, see beat_engine.h).
 #pragma once
 
 #include <cstdint>
