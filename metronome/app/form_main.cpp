@@ -6,6 +6,7 @@
 #include "audio/file_reader_wav.h"
 #include "dialogs/form_about.h"
 #include "foundation/os/log.h"
+#include "foundation/os/path.h"
 #include "menus/menu_entry.h"
 #include "menus/menu_manager.h"
 #include "metronome/app/skin_choice.h"
@@ -201,6 +202,12 @@ void FormMainMetronome::show_about() {
   // A skin of its own, in the language in use; the metronome plays on meanwhile.
   Properties about_properties;
   about_properties.load_skin(about_skin, properties->language_path(), current_screen());
+  if (!about_properties.has_skin()) {
+    // Gone or damaged: no About, and the metronome goes on (the log names the file).
+    os::get_log() << u"Error: the about dialog's skin [" << os::expand_path(about_skin)
+                  << u"] is not usable\n";
+    return;
+  }
   {
     dialogs::FormAbout about(this, about_properties, u"About", u"Metronome v 1.0");
     about.do_modal();

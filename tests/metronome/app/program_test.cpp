@@ -394,9 +394,10 @@ TEST_F(Program, EveryScreenTurnsBothWaysWithTheMainFormAndTheAboutDialog) {
 }
 
 // A copy started while one runs hands over its command line and ends with 0, without reading
-// or writing the "Metronome" key; the running copy then quits on SIGTERM and saves.
+// or writing the "Metronome" key; the running copy then quits on SIGTERM, SIGINT or SIGHUP (its
+// terminal closed) and saves.
 TEST_F(Program, ASecondCopyHandsOverAndTheFirstQuitsOnASignal) {
-  for (int sig : {SIGTERM, SIGINT}) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(sig);
     fs::remove_all(dir / "registry");
     fs::remove_all(dir / "registry2");
