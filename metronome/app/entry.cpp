@@ -40,7 +40,8 @@ int metronome_main(const void* instance, const std::u16string& command_line) {
     const settings::SkinChoice choice = settings::read_skin_choice();
     zazaviz::select_skin(*properties, choice.skin);
     zazaviz::select_language(*properties, choice.language);
-    auto form = std::make_unique<FormMainMetronome>(*properties);
+    const settings::SoundSettings sound = settings::read_sound_settings();
+    auto form = std::make_unique<FormMainMetronome>(*properties, sound);
     application->release_startup_lock();
     const settings::PlaySettings play = settings::read_play_settings();
     form->set_tempo(play.tempo);
@@ -63,6 +64,7 @@ int metronome_main(const void* instance, const std::u16string& command_line) {
                             properties->language_path());
     settings::save_setlist_choice(
         {form->setlist_path(), static_cast<std::int32_t>(form->song_index())});
+    settings::save_sound_settings(form->current_sound(), form->subdivision());
     form.reset();
     properties.reset();
   }
