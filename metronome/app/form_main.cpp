@@ -240,10 +240,13 @@ void FormMainMetronome::load_preset(int number) {
   set_tempo(slot.preset->tempo);
   set_pattern(slot.preset->pattern);
   set_volume(slot.preset->volume);
+  select_sound(slot.preset->sound);
+  set_subdivision(slot.preset->subdivision);
 }
 
 void FormMainMetronome::save_preset(int number) {
-  metronome::presets::save_slot(number, {current_tempo(), current_pattern(), player.volume()});
+  metronome::presets::save_slot(
+      number, {current_tempo(), current_pattern(), player.volume(), sound_name, subdivision()});
 }
 
 void FormMainMetronome::show_setlist_messages(const std::vector<std::u16string>& messages) {
@@ -303,6 +306,9 @@ void FormMainMetronome::choose_song(std::size_t index) {
   const metronome::setlist::Song& song = setlist_songs[index];
   set_tempo(song.tempo);
   set_pattern(song.pattern);
+  // A song without a sound set or a subdivision keeps the ones in use.
+  if (!song.sound.empty()) select_sound(song.sound);
+  if (song.subdivision > 0) set_subdivision(song.subdivision);
   show_skin_name();
 }
 

@@ -103,8 +103,9 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   zazaviz::MenuMainButton& play_soft_key() { return play_item; }
   zazaviz::MenuMainButton& stop_soft_key() { return stop_item; }
 
-  // Presets: slots 1..9 (metronome/engine/presets.h). Loading applies tempo, pattern and volume
-  // as the selectors do; an empty or damaged slot changes nothing.
+  // Presets: slots 1..9 (metronome/engine/presets.h). Loading applies tempo, pattern, volume,
+  // sound set and subdivision as their controls and menus do; an empty or damaged slot changes
+  // nothing.
   void load_preset(int number);
   void save_preset(int number);
 

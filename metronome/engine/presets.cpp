@@ -14,6 +14,38 @@ namespace {
 constexpr std::u16string_view kTempo = u"tempo";
 constexpr std::u16string_view kPattern = u"pattern";
 constexpr std::u16string_view kVolume = u"volume";
+constexpr std::u16string_view kSound = u"sound";
+constexpr std::u16string_view kSubdivision = u"subdivision";
+
+std::u16string escaped(std::u16string_view name) {
+  std::u16string out;
+  for (char16_t c : name) {
+    if (c == u'%') {
+      out += u"%25";
+    } else if (c == u';') {
+      out += u"%3B";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::u16string unescaped(std::u16string_view text) {
+  std::u16string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.substr(i, 3) == u"%25") {
+      out += u'%';
+      i += 2;
+    } else if (text.substr(i, 3) == u"%3B" || text.substr(i, 3) == u"%3b") {
+      out += u';';
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
 
 std::u16string_view trim(std::u16string_view s) {
   while (!s.empty() && (s.front() == u' ' || s.front() == u'\t')) s.remove_prefix(1);
@@ -44,6 +76,9 @@ std::u16string preset_text(const Preset& p) {
   text += std::u16string(kTempo) + u"=" + number(clamp_tempo(p.tempo));
   text += u";" + std::u16string(kPattern) + u"=" + number(wrap_pattern(p.pattern));
   text += u";" + std::u16string(kVolume) + u"=" + settings::volume_text(p.volume);
+  if (!p.sound.empty()) text += u";" + std::u16string(kSound) + u"=" + escaped(p.sound);
+  text += u";" + std::u16string(kSubdivision) + u"=" +
+          number(settings::limit_subdivision(p.subdivision));
   return text;
 }
 
@@ -63,7 +98,7 @@ std::optional<Preset> preset_from_text(std::u16string_view text, std::u16string&
     const std::u16string_view name = trim(field.substr(0, eq));
     const std::u16string_view value = trim(field.substr(eq + 1));
     std::int64_t n = 0;
-    if (name == kTempo || name == kPattern) {
+    if (name == kTempo || name == kPattern || name == kSubdivision) {
       if (!settings::whole_number_from_text(value, n)) {
         reason =
             std::u16string(name) + u" is not a whole number: \"" + std::u16string(value) + u"\"";
@@ -72,11 +107,15 @@ std::optional<Preset> preset_from_text(std::u16string_view text, std::u16string&
       if (name == kTempo) {
         p.tempo = clamp_tempo(n);
         has_tempo = true;
-      } else {
+      } else if (name == kPattern) {
         p.pattern = wrap_pattern(n);
+      } else {
+        p.subdivision = settings::limit_subdivision(n);
       }
     } else if (name == kVolume) {
       p.volume = settings::volume_from_text(value);
+    } else if (name == kSound) {
+      p.sound = unescaped(value);
     }
     // Any other name belongs to a later version: skipped.
   }
@@ -128,6 +167,7 @@ std::u16string slot_label(int number, const std::optional<Preset>& preset,
   label += std::u16string(tempo.begin(), tempo.end());
   label += u" ";
   label += pattern_names[wrap_pattern(preset->pattern)];
+  if (!preset->sound.empty()) label += u" " + preset->sound;
   return label;
 }
 

@@ -1,11 +1,13 @@
-// Presets: nine numbered slots that each hold a tempo, a measure pattern and a volume.
+// Presets: nine numbered slots that each hold a tempo, a measure pattern, a volume, a sound set
+// and a subdivision.
 //
 // Under "HKEY_CURRENT_USER\Software\Orvek\Metronome\Presets" slot N (1..9) is the string value
-// "N", a list of named fields: "tempo=132;pattern=3;volume=0.750000". Fields are found by name,
-// in any order; a name this version does not know is skipped, and a known field that is missing
-// takes its default, so a field added later (a sound set, a subdivision) is one more name, and a
-// slot written before it loads with that field's default. A tempo and a pattern out of range are
-// limited as the stored settings are (settings.h). A slot whose text cannot be read (no tempo, a
+// "N", a list of named fields: "tempo=132;pattern=3;volume=0.750000;sound=Wood;subdivision=2".
+// Fields are found by name, in any order; a name this version does not know is skipped, and a
+// known field that is missing takes its default, so a field added later is one more name, and a
+// slot written before it loads with that field's default. A tempo, a pattern and a subdivision
+// out of range are limited as the stored settings are (settings.h); in the sound set's name "%"
+// and ";" are written "%25" and "%3B". A slot whose text cannot be read (no tempo, a
 // field without "=", a number that is no number) counts as empty; the reason goes to the log.
 #pragma once
 
@@ -27,6 +29,8 @@ struct Preset {
   std::int32_t tempo = settings::default_tempo;
   std::int32_t pattern = settings::default_pattern;
   double volume = settings::default_volume;
+  std::u16string sound;  // empty: the default set
+  std::int32_t subdivision = 1;
 
   bool operator==(const Preset&) const = default;
 };
@@ -50,7 +54,8 @@ std::array<Slot, slot_count> read_slots();
 // Stores `preset` in slot `number` (1..9); other numbers are ignored.
 void save_slot(int number, const Preset& preset);
 
-// What a slot's menu entry shows: "3: 132 4/4", or "3: " + `empty_text` for an empty slot.
+// What a slot's menu entry shows: "3: 132 4/4 Wood" (without a sound set "3: 132 4/4"), or
+// "3: " + `empty_text` for an empty slot.
 std::u16string slot_label(int number, const std::optional<Preset>& preset,
                           std::u16string_view empty_text);
 

@@ -121,11 +121,18 @@ bool parse_line(std::u16string_view line, Song& song, std::u16string& error) {
     error = u"unknown measure " + quoted(fields[2]) + u" (one of " + measure_names() + u")";
     return false;
   }
+  std::int64_t subdivision = 0;
+  if (fields.size() > 4 && !fields[4].empty() &&
+      !settings::whole_number_from_text(fields[4], subdivision)) {
+    error = u"the subdivision " + quoted(fields[4]) + u" is not a whole number";
+    return false;
+  }
   song.name = std::u16string(fields[0]);
   song.tempo = clamp_tempo(tempo);
   song.pattern = pattern;
   song.sound = fields.size() > 3 ? std::u16string(fields[3]) : std::u16string();
-  song.subdivision = fields.size() > 4 ? std::u16string(fields[4]) : std::u16string();
+  song.subdivision =
+      fields.size() > 4 && !fields[4].empty() ? settings::limit_subdivision(subdivision) : 0;
   return true;
 }
 

@@ -5,7 +5,8 @@
 //
 // Fields are separated by ";" and trimmed of blanks. The name is any text without ";"; the tempo
 // a whole number, limited to 30..240 as the stored tempo is; the measure one of the pattern names
-// ("4/4", "3+2", ...) or a pattern number, wrapped into 0..7 as the stored pattern is. A line
+// ("4/4", "3+2", ...) or a pattern number, wrapped into 0..7 as the stored pattern is; the
+// subdivision a whole number, outside 1..4 taken as 1 (off) as the stored one is. A line
 // whose first non-blank character is "#" is a comment, and so is the rest of a line from a "#"
 // after its name. A UTF-8 byte-order mark at the start is skipped; lines end in LF or CR LF.
 // A line that breaks these rules is left out and reported as "FILE:LINE: what is wrong"; the
@@ -27,9 +28,8 @@ struct Song {
   std::u16string name;
   std::int32_t tempo = 0;
   std::int32_t pattern = 0;
-  // Kept as written, empty when not given: applied where sound sets and subdivisions exist.
-  std::u16string sound;
-  std::u16string subdivision;
+  std::u16string sound;          // the sound set's name; empty when not given
+  std::int32_t subdivision = 0;  // clicks per beat, 1..4; 0 when not given
 
   bool operator==(const Song&) const = default;
 };

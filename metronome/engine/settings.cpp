@@ -190,12 +190,16 @@ std::vector<Write> settings_writes(std::int32_t tempo, std::int32_t pattern, dou
   };
 }
 
+std::int32_t limit_subdivision(std::int64_t n) {
+  return n >= 1 && n <= 4 ? static_cast<std::int32_t>(n) : 1;
+}
+
 SoundSettings read_sound_settings() {
   SoundSettings s;
   if (!os::read_string(key_text(), std::u16string(sound_name), s.sound)) s.sound.clear();
   std::uint32_t subdivision = 1;
   os::read_dword(key_text(), std::u16string(subdivision_name), subdivision);
-  s.subdivision = subdivision >= 1 && subdivision <= 4 ? static_cast<std::int32_t>(subdivision) : 1;
+  s.subdivision = limit_subdivision(subdivision);
   return s;
 }
 

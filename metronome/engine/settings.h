@@ -147,6 +147,8 @@ struct SoundSettings {
   std::u16string sound;  // as stored; empty when missing (the form falls back itself)
   std::int32_t subdivision = 1;
 };
+// The rule of the stored subdivision: 1..4 as it is, anything else 1 (off).
+std::int32_t limit_subdivision(std::int64_t n);
 // Reads "Sound" and "Subdivision" (a number outside 1..4, or a value of another kind, is 1).
 SoundSettings read_sound_settings();
 // Writes "Sound" = the set's name and "Subdivision" = clicks per beat under key.

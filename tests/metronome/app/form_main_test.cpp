@@ -437,15 +437,22 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Presets and setlists
 
 TEST_F(FormMain, APresetSavedFromTheMenuComesBackWithEveryField) {
+  fs::copy(kBin / "sounds", fs::path(kit.dir()) / "app" / "sounds", fs::copy_options::recursive);
   start();
   form->set_tempo(132);
   form->set_pattern(3);
   form->set_volume(0.75);
+  form->on_command(u"Sound_Click");
+  form->on_command(u"Subdivision_3");
   form->on_command(u"PresetSave_3");
   form->set_tempo(60);
   form->set_pattern(0);
   form->set_volume(0.2);
+  form->on_command(u"Sound_Beep");
+  form->on_command(u"Subdivision_1");
   form->on_command(u"PresetLoad_3");
+  EXPECT_EQ(form->current_sound(), u"Click");
+  EXPECT_EQ(form->subdivision(), 3);
   EXPECT_EQ(form->current_tempo(), 132);
   EXPECT_EQ(shown(form->tempos()), u"132");
   EXPECT_EQ(form->current_pattern(), 3);
@@ -478,7 +485,7 @@ TEST_F(FormMain, ThePresetsMenuShowsWhatEachSlotHolds) {
     const MenuEntry& load = presets.children[static_cast<std::size_t>(n - 1)];
     const std::u16string digit(1, static_cast<char16_t>(u'0' + n));
     EXPECT_EQ(load.name, u"PresetLoad_" + digit);
-    EXPECT_EQ(load.text, n == 3 ? u"3: 132 4/4" : digit + u": leer");
+    EXPECT_EQ(load.text, n == 3 ? u"3: 132 4/4 Classic" : digit + u": leer");
     EXPECT_EQ(load.enabled, n == 3) << n;  // a damaged slot (5) shows as empty
     EXPECT_EQ(load.separator_after, n == 9);
   }
@@ -487,7 +494,7 @@ TEST_F(FormMain, ThePresetsMenuShowsWhatEachSlotHolds) {
   EXPECT_EQ(save.text, u"Speichern in");
   ASSERT_EQ(save.children.size(), 9u);
   EXPECT_EQ(save.children[2].name, u"PresetSave_3");
-  EXPECT_EQ(save.children[2].text, u"3: 132 4/4");
+  EXPECT_EQ(save.children[2].text, u"3: 132 4/4 Classic");
   EXPECT_EQ(save.children[4].text, u"5: leer");
   EXPECT_NE(kit.log().find(u"preset 5 is damaged and shown as empty"), std::u16string::npos);
 }
@@ -814,4 +821,20 @@ TEST_F(Setlists, ASkinWithoutASongPlaceShowsTheSongInTheSkinsName) {
   form->on_command(u"Skin_Stage");
   EXPECT_EQ(form->song_name().text, u"Opening");
   EXPECT_TRUE(form->song_name().in_skin());
+}
+
+// A song's sound set and subdivision come with it; a song without them keeps those in use.
+TEST_F(Setlists, ASongsSoundSetAndSubdivisionComeWithIt) {
+  fs::copy(kBin / "sounds", fs::path(kit.dir()) / "app" / "sounds", fs::copy_options::recursive);
+  start();
+  form->on_command(u"Setlist_" + write("gig.txt",
+                                       "One; 100; 4/4; Click; 2\nTwo; 90; 3/4\n"
+                                       "Three; 80; 2/4; Nowhere\n"));
+  EXPECT_EQ(form->current_sound(), u"Click");
+  EXPECT_EQ(form->subdivision(), 2);
+  form->on_command(u"SongNext");
+  EXPECT_EQ(form->current_sound(), u"Click");
+  EXPECT_EQ(form->subdivision(), 2);
+  form->on_command(u"SongNext");  // a set that is not there: the default, as the menu gives it
+  EXPECT_EQ(form->current_sound(), u"Classic");
 }

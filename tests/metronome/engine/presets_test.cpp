@@ -26,7 +26,12 @@ class Presets : public ::testing::Test {
 
 TEST_F(Presets, EveryFieldSurvivesASaveAndALoad) {
   const Preset cases[] = {
-      {30, 0, 0.0}, {240, 7, 1.0}, {132, 3, 0.75}, {61, 5, 0.05}, {60, 0, 1.0}, {199, 6, 0.123456},
+      {30, 0, 0.0, u"", 1},
+      {240, 7, 1.0, u"Wood", 4},
+      {132, 3, 0.75, u"Woodblock", 2},
+      {61, 5, 0.05, u"a;b%3B c", 3},
+      {60, 0, 1.0, u"Classic", 1},
+      {199, 6, 0.123456, u"\u041a\u043b\u0438\u043a", 1},
   };
   int number = 1;
   for (const Preset& p : cases) {
@@ -39,7 +44,9 @@ TEST_F(Presets, EveryFieldSurvivesASaveAndALoad) {
   }
   std::u16string stored;
   ASSERT_TRUE(os::read_string(kKey, u"3", stored));
-  EXPECT_EQ(stored, u"tempo=132;pattern=3;volume=0.750000");
+  EXPECT_EQ(stored, u"tempo=132;pattern=3;volume=0.750000;sound=Woodblock;subdivision=2");
+  ASSERT_TRUE(os::read_string(kKey, u"4", stored));
+  EXPECT_EQ(stored, u"tempo=61;pattern=5;volume=0.050000;sound=a%3Bb%253B c;subdivision=3");
 }
 
 TEST_F(Presets, StoredTextsReadAsTheirFieldsSay) {
@@ -48,19 +55,23 @@ TEST_F(Presets, StoredTextsReadAsTheirFieldsSay) {
     Preset want;
   } cases[] = {
       // A slot written before a field existed takes that field's default.
-      {u"tempo=90", {90, 0, 1.0}},
-      {u"tempo=90;pattern=2", {90, 2, 1.0}},
+      {u"tempo=90", {90, 0, 1.0, u"", 1}},
+      {u"tempo=90;pattern=2", {90, 2, 1.0, u"", 1}},
+      {u"tempo=90;sound=Wood", {90, 0, 1.0, u"Wood", 1}},
+      {u"tempo=90;subdivision=3", {90, 0, 1.0, u"", 3}},
+      {u"tempo=90;subdivision=5", {90, 0, 1.0, u"", 1}},
+      {u"tempo=90;subdivision=0", {90, 0, 1.0, u"", 1}},
       // Any order, blanks around names and values, empty fields.
-      {u" volume = 0.5 ; pattern=4;;tempo= 100 ;", {100, 4, 0.5}},
+      {u" volume = 0.5 ; pattern=4;;tempo= 100 ;", {100, 4, 0.5, u"", 1}},
       // Fields of a later version are skipped.
-      {u"tempo=120;sound=Wood;subdivision=2;pattern=3", {120, 3, 1.0}},
+      {u"tempo=120;practice=on;pattern=3", {120, 3, 1.0, u"", 1}},
       // Limited as stored settings are.
-      {u"tempo=500;pattern=9;volume=7", {240, 1, 1.0}},
-      {u"tempo=0;pattern=-1;volume=-3", {30, 7, 0.0}},
-      {u"tempo=-99999999999999999999", {30, 0, 1.0}},
-      {u"tempo=99999999999999999999", {240, 0, 1.0}},
+      {u"tempo=500;pattern=9;volume=7", {240, 1, 1.0, u"", 1}},
+      {u"tempo=0;pattern=-1;volume=-3", {30, 7, 0.0, u"", 1}},
+      {u"tempo=-99999999999999999999", {30, 0, 1.0, u"", 1}},
+      {u"tempo=99999999999999999999", {240, 0, 1.0, u"", 1}},
       // A field named twice: the later one counts.
-      {u"tempo=100;tempo=110", {110, 0, 1.0}},
+      {u"tempo=100;tempo=110", {110, 0, 1.0, u"", 1}},
   };
   for (const Case& c : cases) {
     std::u16string reason;
@@ -82,6 +93,7 @@ TEST_F(Presets, ADamagedSlotIsEmptyWithItsReasonInTheLog) {
       {u"tempo=fast", u"tempo is not a whole number: \"fast\""},
       {u"tempo=120;pattern=", u"pattern is not a whole number: \"\""},
       {u"tempo=12.5", u"tempo is not a whole number: \"12.5\""},
+      {u"tempo=120;subdivision=two", u"subdivision is not a whole number: \"two\""},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(os::write_string(kKey, u"4", c.text));
@@ -122,8 +134,9 @@ TEST_F(Presets, MissingSlotsAreEmptyWithoutAReason) {
 }
 
 TEST_F(Presets, LabelsShowTheSlotsNumberTempoAndMeasure) {
-  EXPECT_EQ(slot_label(3, Preset{132, 3, 1.0}, u"empty"), u"3: 132 4/4");
-  EXPECT_EQ(slot_label(1, Preset{30, 5, 0.0}, u"empty"), u"1: 30 3+2");
+  EXPECT_EQ(slot_label(3, Preset{132, 3, 1.0, u"", 1}, u"empty"), u"3: 132 4/4");
+  EXPECT_EQ(slot_label(3, Preset{132, 3, 1.0, u"Wood", 2}, u"empty"), u"3: 132 4/4 Wood");
+  EXPECT_EQ(slot_label(1, Preset{30, 5, 0.0, u"", 1}, u"empty"), u"1: 30 3+2");
   EXPECT_EQ(slot_label(9, std::nullopt, u"leer"), u"9: leer");
 }
 

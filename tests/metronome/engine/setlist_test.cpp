@@ -18,27 +18,29 @@ TEST(SetlistLines, GoodLinesGiveTheirSongs) {
     std::string line;
     Song want;
   } cases[] = {
-      {"Opening; 132; 4/4", {u"Opening", 132, 3, u"", u""}},
-      {"  Take Five ;172;3+2  ", {u"Take Five", 172, 5, u"", u""}},
-      {"Waltz\tfor Anna; 96; 3/4; Wood", {u"Waltz\tfor Anna", 96, 2, u"Wood", u""}},
-      {"Blues; 60; 6/8; Wood; 3", {u"Blues", 60, 6, u"Wood", u"3"}},
-      {"Blues; 60; 6/8; ; 3", {u"Blues", 60, 6, u"", u"3"}},
-      {"Solo; 30; -1-", {u"Solo", 30, 0, u"", u""}},
-      {"Odd; 200; 7/8 # a comment after the fields", {u"Odd", 200, 7, u"", u""}},
-      {"Song #9; 100; 5/8", {u"Song #9", 100, 4, u"", u""}},
-      {"Trailing; 100; 2/4;", {u"Trailing", 100, 1, u"", u""}},
+      {"Opening; 132; 4/4", {u"Opening", 132, 3, u"", 0}},
+      {"  Take Five ;172;3+2  ", {u"Take Five", 172, 5, u"", 0}},
+      {"Waltz\tfor Anna; 96; 3/4; Wood", {u"Waltz\tfor Anna", 96, 2, u"Wood", 0}},
+      {"Blues; 60; 6/8; Wood; 3", {u"Blues", 60, 6, u"Wood", 3}},
+      {"Blues; 60; 6/8; ; 3", {u"Blues", 60, 6, u"", 3}},
+      {"Solo; 30; -1-", {u"Solo", 30, 0, u"", 0}},
+      {"Odd; 200; 7/8 # a comment after the fields", {u"Odd", 200, 7, u"", 0}},
+      {"Song #9; 100; 5/8", {u"Song #9", 100, 4, u"", 0}},
+      {"Trailing; 100; 2/4;", {u"Trailing", 100, 1, u"", 0}},
       // UTF-8 names, a character beyond the 16-bit range too.
-      {"Für Elise; 70; 3/4", {u"F\u00fcr Elise", 70, 2, u"", u""}},
-      {"Песня; 120; 4/4", {u"\u041f\u0435\u0441\u043d\u044f", 120, 3, u"", u""}},
-      {"Clef \xF0\x9D\x84\x9E; 88; 2/4", {u"Clef \U0001D11E", 88, 1, u"", u""}},
+      {"Für Elise; 70; 3/4", {u"F\u00fcr Elise", 70, 2, u"", 0}},
+      {"Песня; 120; 4/4", {u"\u041f\u0435\u0441\u043d\u044f", 120, 3, u"", 0}},
+      {"Clef \xF0\x9D\x84\x9E; 88; 2/4", {u"Clef \U0001D11E", 88, 1, u"", 0}},
       // Limited as the stored settings are.
-      {"Fast; 300; 4/4", {u"Fast", 240, 3, u"", u""}},
-      {"Slow; 1; 4/4", {u"Slow", 30, 3, u"", u""}},
-      {"Below; -40; 4/4", {u"Below", 30, 3, u"", u""}},
-      {"Huge; 99999999999999999999999; 4/4", {u"Huge", 240, 3, u"", u""}},
-      {"By number; 100; 3", {u"By number", 100, 3, u"", u""}},
-      {"Wrapped; 100; 9", {u"Wrapped", 100, 1, u"", u""}},
-      {"Wrapped back; 100; -1", {u"Wrapped back", 100, 7, u"", u""}},
+      {"Fast; 300; 4/4", {u"Fast", 240, 3, u"", 0}},
+      {"Slow; 1; 4/4", {u"Slow", 30, 3, u"", 0}},
+      {"Below; -40; 4/4", {u"Below", 30, 3, u"", 0}},
+      {"Huge; 99999999999999999999999; 4/4", {u"Huge", 240, 3, u"", 0}},
+      {"By number; 100; 3", {u"By number", 100, 3, u"", 0}},
+      {"Wrapped; 100; 9", {u"Wrapped", 100, 1, u"", 0}},
+      {"Wrapped back; 100; -1", {u"Wrapped back", 100, 7, u"", 0}},
+      {"Sub; 100; 4/4; ; 4", {u"Sub", 100, 3, u"", 4}},
+      {"Sub off; 100; 4/4; ; 9", {u"Sub off", 100, 3, u"", 1}},
   };
   for (const Case& c : cases) {
     const Setlist s = parse(c.line, u"gig.txt");
@@ -73,6 +75,7 @@ TEST(SetlistLines, BadLinesAreReportedWithFileAndLine) {
        u"unknown measure \"9/4\" (one of -1-, 2/4, 3/4, 4/4, 5/8, 3+2, 6/8, 7/8)"},
       {"Name; 120; 4/4; Wood; 2; extra",
        u"more than five fields (name; tempo; measure; sound set; subdivision)"},
+      {"Name; 120; 4/4; Wood; two", u"the subdivision \"two\" is not a whole number"},
       {"Caf\xE9; 120; 4/4", u"not UTF-8 text"},           // Latin-1
       {"A\xC0\x80; 120; 4/4", u"not UTF-8 text"},         // overlong
       {"A\xED\xA0\x80; 120; 4/4", u"not UTF-8 text"},     // a surrogate
@@ -95,8 +98,8 @@ TEST(SetlistFiles, AByteOrderMarkAndCrLfLineEndsAreRead) {
   const Setlist s =
       parse("\xEF\xBB\xBF# gig\r\nOne; 100; 4/4\r\n\r\nTwo; 120; 3/4; Wood\r\nbad\r\n", u"gig.txt");
   ASSERT_EQ(s.songs.size(), 2u);
-  EXPECT_EQ(s.songs[0], (Song{u"One", 100, 3, u"", u""}));
-  EXPECT_EQ(s.songs[1], (Song{u"Two", 120, 2, u"Wood", u""}));
+  EXPECT_EQ(s.songs[0], (Song{u"One", 100, 3, u"", 0}));
+  EXPECT_EQ(s.songs[1], (Song{u"Two", 120, 2, u"Wood", 0}));
   ASSERT_EQ(s.problems.size(), 1u);
   EXPECT_EQ(s.problems[0], u"gig.txt:5: no tempo after the name");
   // The mark belongs only at the start; a last line without an end is read too.
@@ -120,7 +123,7 @@ TEST(SetlistFiles, TenThousandSongsAllLoadInOrder) {
   for (int i : {0, 1, 4999, 9999}) {
     const std::string name = "Song " + std::to_string(i);
     EXPECT_EQ(s.songs[static_cast<std::size_t>(i)],
-              (Song{std::u16string(name.begin(), name.end()), 30 + i % 211, i % 8, u"", u""}));
+              (Song{std::u16string(name.begin(), name.end()), 30 + i % 211, i % 8, u"", 0}));
   }
 }
 
