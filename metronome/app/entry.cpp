@@ -10,6 +10,7 @@
 #include "metronome/app/form_main.h"
 #include "metronome/app/skin_choice.h"
 #include "metronome/engine/settings.h"
+#include "platform/link/link_session.h"
 #include "platform/ui/resources.h"
 #include "skin/properties.h"
 
@@ -45,10 +46,13 @@ int metronome_main(const void* instance, const std::u16string& command_line) {
     form->set_tempo(play.tempo);
     form->set_pattern(play.pattern);
     form->set_volume(play.volume);
+    // After the stored tempo, so that joining takes the session's tempo instead of sending ours.
+    if (settings::read_link() || platform::link_requested()) form->join_link(true);
     form->do_modal();
     settings::save_settings(form->current_tempo(), form->current_pattern(),
                             form->pcm_player().volume(), properties->skin_path(),
                             properties->language_path());
+    settings::save_link(form->link_joined());
     form.reset();
     properties.reset();
   }

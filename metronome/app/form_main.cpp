@@ -5,6 +5,7 @@
 
 #include "audio/file_reader_wav.h"
 #include "dialogs/form_about.h"
+#include "foundation/os/application.h"
 #include "menus/menu_entry.h"
 #include "menus/menu_manager.h"
 #include "metronome/app/skin_choice.h"
@@ -13,6 +14,7 @@
 #include "metronome/engine/settings.h"
 #include "metronome/engine/tempo_table.h"
 #include "platform/core/clock.h"
+#include "platform/core/text.h"
 #include "platform/ui/shell.h"
 #include "skin/device.h"
 #include "skin/keys.h"
@@ -134,6 +136,7 @@ void FormMainMetronome::set_tempo(std::int32_t t) {
   tempo_combo.set_index(t - min_tempo);
   tempo_name_combo.set_index(metronome::tempo_name_index(t));
   updating = false;
+  if (link_sync && !applying_link) link_sync->commit_tempo(t);
 }
 
 void FormMainMetronome::set_pattern(std::int32_t p) {
@@ -155,19 +158,78 @@ void FormMainMetronome::tap() {
 }
 
 void FormMainMetronome::show_skin_name() {
-  skin_name_frame.set_text(metronome::settings::base_name(properties->skin_path()));
+  std::u16string text = metronome::settings::base_name(properties->skin_path());
+  // While joined, how many others are in the session: "Daylight · Link 2".
+  if (link_joined()) {
+    text += u" \u00B7 " + properties->translate(u"Link") + u" " +
+            platform::utf8_to_utf16(std::to_string(link_sync->peers()));
+  }
+  skin_name_frame.set_text(text);
 }
 
 void FormMainMetronome::start_playing() {
   player.play();
   stop_item.set_visible(true);
   play_item.set_visible(false);
+  if (link_sync && !applying_link) link_sync->commit_playing(true);
 }
 
 void FormMainMetronome::stop_playing() {
   player.pause();
   stop_item.set_visible(false);
   play_item.set_visible(true);
+  if (link_sync && !applying_link) link_sync->commit_playing(false);
+}
+
+audio::PCMData FormMainMetronome::get_data(int frames) {
+  if (metronome::LinkSync* link = link_pull.load(std::memory_order_acquire);
+      link && link->joined()) {
+    // The player's lock is this thread's already; the engine's comes after it.
+    const std::int64_t buffered = player.buffered_frames();
+    with_lock([&](Words words) {
+      link->align(words, buffered);
+      return 0;
+    });
+  }
+  return BeatEngine::get_data(frames);
+}
+
+void FormMainMetronome::join_link(bool on) {
+  if (on && !link_sync) {
+    link_sync = std::make_unique<metronome::LinkSync>(
+        static_cast<metronome::LinkSync::Owner&>(*this), os::current_application()->scheduler(),
+        current_tempo());
+    link_pull.store(link_sync.get(), std::memory_order_release);
+  }
+  if (link_sync) link_sync->join(on);
+  show_skin_name();
+}
+
+bool FormMainMetronome::link_joined() const {
+  return link_sync && link_sync->joined();
+}
+
+void FormMainMetronome::link_tempo(std::int32_t tempo) {
+  if (tempo == current_tempo()) return;
+  applying_link = true;
+  set_tempo(tempo);
+  applying_link = false;
+}
+
+void FormMainMetronome::link_playing(bool on) {
+  if (on == play_check.checked) return;
+  applying_link = true;
+  if (on) {
+    start_playing();
+  } else {
+    stop_playing();
+  }
+  play_check.set_checked(on);
+  applying_link = false;
+}
+
+void FormMainMetronome::link_peers(std::size_t) {
+  show_skin_name();
 }
 
 void FormMainMetronome::show_about() {
@@ -209,6 +271,8 @@ int FormMainMetronome::on_command(const std::u16string& command) {
     select_language(*properties, command.substr(9));
   } else if (command == u"About") {
     show_about();
+  } else if (command == u"Link") {
+    join_link(!link_joined());
   }
   return 0;
 }
@@ -233,6 +297,11 @@ int FormMainMetronome::on_fill_menu(MenuEntry& entry) {
   if (entry.name != u"Menu") return 0;
   add_skin_menu(*properties, entry);
   add_language_menu(*properties, entry);
+  MenuEntry link;
+  link.name = u"Link";
+  link.text = properties->translate(u"Link");
+  link.checked = link_joined();
+  entry.children.add(link);
   MenuEntry about;
   about.name = u"About";
   about.text = properties->translate(u"About");

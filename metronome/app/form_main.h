@@ -8,7 +8,9 @@
 // language. Main thread only, except get_data (the player's thread, see beat_engine.h).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "controls/control_frame.h"
 #include "foundation/liba/timer.h"
 #include "menus/menu_main.h"
+#include "metronome/app/link_sync.h"
 #include "metronome/controls/cyclic_combo.h"
 #include "metronome/controls/panel_position.h"
 #include "metronome/engine/beat_engine.h"
@@ -25,7 +28,10 @@
 #include "skin/control.h"
 #include "skin/form.h"
 
-class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::Timer::Listener {
+class FormMainMetronome : public zazaviz::Form,
+                          public BeatEngine,
+                          public liba::Timer::Listener,
+                          private metronome::LinkSync::Owner {
  public:
   // The tap pad: a stylus press on it is a tap.
   class EasyTapControl : public zazaviz::Control {
@@ -53,6 +59,10 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   bool key_up(int key_code) override;
   void timer(std::uint64_t id) override;
 
+  // BeatEngine: while the network session is joined, each block starts where the session's
+  // timeline is when it will be heard; otherwise the engine's own get_data as it is.
+  audio::PCMData get_data(int frames) override;
+
   // liba::Timer::Listener: no timer of the scheduler is ever attached to the form.
   void on_timer(liba::Timer& timer) override;
 
@@ -77,6 +87,10 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   zazaviz::MenuMainButton& play_soft_key() { return play_item; }
   zazaviz::MenuMainButton& stop_soft_key() { return stop_item; }
 
+  // The network tempo session: joined or left at once; the first join starts the session.
+  void join_link(bool on);
+  bool link_joined() const;
+
   // One tap (pad, action key, digit keys).
   void tap();
   const metronome::TapTempo& tap_series() const { return tap_tempo; }
@@ -90,6 +104,10 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   void start_playing();
   void stop_playing();
   void show_about();
+  // LinkSync::Owner: the session's news, applied without sending it back.
+  void link_tempo(std::int32_t tempo) override;
+  void link_playing(bool playing) override;
+  void link_peers(std::size_t peers) override;
 
   metronome::TapTempo tap_tempo;  // last_tap and tap_intervals
   zazaviz::ControlFrame skin_name_frame;
@@ -111,4 +129,7 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   std::int32_t min_tempo = 30;
   std::int32_t max_tempo = 240;
   std::uint64_t window_timer = 0;
+  std::unique_ptr<metronome::LinkSync> link_sync;        // made at the first join
+  std::atomic<metronome::LinkSync*> link_pull{nullptr};  // the same, for the player's thread
+  bool applying_link = false;                            // a change that came from the session
 };

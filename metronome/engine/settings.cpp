@@ -169,3 +169,17 @@ void save_settings(std::int32_t tempo, std::int32_t pattern, double volume,
 }
 
 }  // namespace metronome::settings
+
+namespace metronome::settings {
+
+bool read_link() {
+  std::uint32_t on = 0;
+  os::read_dword(key_text(), std::u16string(link_name), on);
+  return on == 1;
+}
+
+void save_link(bool on) {
+  os::write_dword(key_text(), std::u16string(link_name), on ? 1u : 0u);
+}
+
+}  // namespace metronome::settings

@@ -104,3 +104,13 @@ void save_settings(std::int32_t tempo, std::int32_t pattern, double volume,
                    std::u16string_view skin_path, std::u16string_view language_path);
 
 }  // namespace metronome::settings
+
+namespace metronome::settings {
+
+// "Link" (32-bit number): 1 joins the network tempo session at start; missing or anything else
+// but 1: off. An extra beside the values above, saved at exit with them.
+inline constexpr std::u16string_view link_name = u"Link";
+bool read_link();
+void save_link(bool on);
+
+}  // namespace metronome::settings
