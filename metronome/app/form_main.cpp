@@ -201,7 +201,7 @@ void FormMainMetronome::join_link(bool on) {
         current_tempo());
     link_pull.store(link_sync.get(), std::memory_order_release);
   }
-  if (link_sync) link_sync->join(on);
+  if (link_sync) link_sync->join(on, play_check.checked);
   show_skin_name();
 }
 

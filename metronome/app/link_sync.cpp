@@ -62,8 +62,9 @@ LinkSync::~LinkSync() {
   scheduler_.cancel(*this);
 }
 
-void LinkSync::join(bool on) {
+void LinkSync::join(bool on, bool playing) {
   if (on == joined()) return;
+  if (on) session_.commit_playing(playing);  // not sent: the session is not joined yet
   session_.enable(on);
   joined_.store(on, std::memory_order_release);
   owner_.link_peers(on ? session_.peers() : 0);

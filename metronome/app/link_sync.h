@@ -53,7 +53,8 @@ class LinkSync : public CActive {
   LinkSync(Owner& owner, CActiveScheduler& scheduler, double tempo);
   ~LinkSync() override;
 
-  void join(bool on);
+  // Joining starts from the local play state: the session's newest start or stop wins after.
+  void join(bool on, bool playing);
   bool joined() const { return joined_.load(std::memory_order_acquire); }
   std::size_t peers() const;
 

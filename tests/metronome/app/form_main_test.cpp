@@ -187,11 +187,14 @@ TEST_F(FormMain, SoftKeyAndCheckBoxAlternate) {
 
 TEST_F(FormMain, TheMenuOffersChoicesOnlyWhenThereAreSome) {
   start();
-  EXPECT_EQ(menu(), (std::vector<std::u16string>{u"MenuSkin", u"MenuLanguage", u"About", u"Exit"}));
+  EXPECT_EQ(menu(), (std::vector<std::u16string>{u"MenuSkin", u"MenuLanguage", u"Link", u"About",
+                                                 u"Exit"}));
   MenuEntry entry;
   entry.name = u"Menu";
   form->on_fill_menu(entry);
-  EXPECT_TRUE(entry.children[2].separator_after);
+  EXPECT_TRUE(entry.children[3].separator_after);
+  EXPECT_EQ(entry.children[2].name, u"Link");
+  EXPECT_FALSE(entry.children[2].checked);  // off unless asked for
   ASSERT_EQ(entry.children[0].children.size(), 2u);
   EXPECT_EQ(entry.children[0].children[0].name, u"Skin_Daylight");
   EXPECT_TRUE(entry.children[0].children[0].checked);
@@ -202,9 +205,9 @@ TEST_F(FormMain, TheMenuOffersChoicesOnlyWhenThereAreSome) {
   EXPECT_TRUE(other.children.empty());
 }
 
-TEST_F(FormMain, OneSkinAndOneLanguageGiveOnlyAboutAndExit) {
+TEST_F(FormMain, OneSkinAndOneLanguageGiveNeitherSkinNorLanguageMenu) {
   start({"Daylight"}, {"English"});
-  EXPECT_EQ(menu(), (std::vector<std::u16string>{u"About", u"Exit"}));
+  EXPECT_EQ(menu(), (std::vector<std::u16string>{u"Link", u"About", u"Exit"}));
 }
 
 TEST_F(FormMain, DigitAndEnterKeysTapEvenWithASelectorFocused) {
