@@ -53,6 +53,8 @@ int metronome_main(const void* instance, const std::u16string& command_line) {
                             form->pcm_player().volume(), properties->skin_path(),
                             properties->language_path());
     settings::save_link(form->link_joined());
+    settings::save_practice(form->practice_settings());
+    form->save_practice_time();
     form.reset();
     properties.reset();
   }

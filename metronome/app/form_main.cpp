@@ -1,6 +1,8 @@
 #include "metronome/app/form_main.h"
 
 #include <algorithm>
+#include <ctime>
+#include <limits>
 #include <memory>
 
 #include "audio/file_reader_wav.h"
@@ -69,6 +71,7 @@ FormMainMetronome::FormMainMetronome(Properties& properties)
       main_menu(*this, u"MenuMain"),
       tap_target(player, *this, [this](std::int32_t t) { set_tempo(t); }) {
   set_clicks(load_click(u"%app_path%/ding.wav"), load_click(u"%app_path%/chpok.wav"));
+  set_count_in_click(metronome::count_in_click(normal_click));
   with_lock([](Words words) {
     words.tempo = 40;
     words.pattern = 0;
@@ -99,9 +102,16 @@ FormMainMetronome::FormMainMetronome(Properties& properties)
   measure_combo.items = metronome::pattern_name_items();
   measure_combo.refresh();
 
+  practice_day = metronome::settings::read_practice_day();
+  practice_choice = metronome::settings::read_practice();
+  practice_tempo = std::make_unique<CActiveNotice>(os::current_application()->scheduler(), [this] {
+    const std::int32_t t = with_lock([this](Words) { return practice.tempo(); });
+    if (t > 0 && t != tempo_combo.index + min_tempo) set_tempo(t);
+  });
   BeatEngine::attach(&level_meter);
   level_meter.attach(&player);
   player.play();
+  playing_since = platform::tick_count();
   play_item.set_visible(false);
   play_check.set_checked(true);
   play_check.set_focusable(false);
@@ -168,13 +178,29 @@ void FormMainMetronome::show_skin_name() {
 }
 
 void FormMainMetronome::start_playing() {
-  player.play();
+  if (playing_since < 0) playing_since = platform::tick_count();
+  if (practice_choice.restarts()) {
+    // A new measure at once, what the device still holds dropped unheard.
+    with_lock([this](Words words) {
+      words.phase = 0;
+      words.beat = 0;
+      if (practice_choice.program()) practice.start(words, practice_choice);
+      return 0;
+    });
+    player.play_fresh();
+  } else {
+    player.play();
+  }
   stop_item.set_visible(true);
   play_item.set_visible(false);
   if (link_sync && !applying_link) link_sync->commit_playing(true);
 }
 
 void FormMainMetronome::stop_playing() {
+  if (playing_since >= 0) {
+    played_ms += static_cast<std::uint32_t>(platform::tick_count() - playing_since);
+    playing_since = -1;
+  }
   player.pause();
   stop_item.set_visible(false);
   play_item.set_visible(true);
@@ -191,7 +217,52 @@ audio::PCMData FormMainMetronome::get_data(int frames) {
       return 0;
     });
   }
-  return BeatEngine::get_data(frames);
+  return with_lock([&](Words words) {
+    if (!practice.running()) return BeatEngine::get_data(frames);
+    const std::int32_t before = words.tempo;
+    audio::PCMData out = practice.get_data(
+        *this, words, [this](int n) { return BeatEngine::get_data(n); }, frames);
+    if (words.tempo != before && practice_tempo) practice_tempo->notify();
+    return out;
+  });
+}
+
+void FormMainMetronome::set_practice(const metronome::PracticeSettings& s) {
+  practice_choice = metronome::limit_practice(s);
+  with_lock([this](Words) {
+    practice.stop(*this);
+    return 0;
+  });
+  if (play_check.checked && practice_choice.restarts()) start_playing();
+}
+
+std::int64_t FormMainMetronome::practice_ms_sitting() {
+  std::int64_t ms = played_ms;
+  if (playing_since >= 0) ms += static_cast<std::uint32_t>(platform::tick_count() - playing_since);
+  return ms;
+}
+
+namespace {
+std::uint32_t today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return static_cast<std::uint32_t>((local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 +
+                                    local.tm_mday);
+}
+}  // namespace
+
+std::int64_t FormMainMetronome::practice_ms_today() {
+  const std::int64_t before = practice_day.day == today() ? practice_day.seconds * 1000LL : 0;
+  return before + practice_ms_sitting();
+}
+
+void FormMainMetronome::save_practice_time() {
+  metronome::settings::PracticeDay d;
+  d.day = today();
+  d.seconds = static_cast<std::uint32_t>(std::min<std::int64_t>(
+      practice_ms_today() / 1000, std::numeric_limits<std::uint32_t>::max()));
+  metronome::settings::save_practice_day(d);
 }
 
 void FormMainMetronome::join_link(bool on) {

@@ -24,6 +24,8 @@
 #include "metronome/controls/cyclic_combo.h"
 #include "metronome/controls/panel_position.h"
 #include "metronome/engine/beat_engine.h"
+#include "metronome/engine/practice.h"
+#include "metronome/engine/settings.h"
 #include "metronome/engine/tap_tempo.h"
 #include "skin/control.h"
 #include "skin/form.h"
@@ -91,6 +93,16 @@ class FormMainMetronome : public zazaviz::Form,
   void join_link(bool on);
   bool link_joined() const;
 
+  // The practice tools. set_practice applies them at once: while playing, a program starts anew
+  // on a new measure.
+  const metronome::PracticeSettings& practice_settings() const { return practice_choice; }
+  void set_practice(const metronome::PracticeSettings& s);
+  // Time played in this run, and today (what earlier runs of the day stored, plus this run).
+  std::int64_t practice_ms_sitting();
+  std::int64_t practice_ms_today();
+  // Ends the time count of this run and stores the day's total (at exit).
+  void save_practice_time();
+
   // One tap (pad, action key, digit keys).
   void tap();
   const metronome::TapTempo& tap_series() const { return tap_tempo; }
@@ -129,7 +141,13 @@ class FormMainMetronome : public zazaviz::Form,
   std::int32_t min_tempo = 30;
   std::int32_t max_tempo = 240;
   std::uint64_t window_timer = 0;
-  std::unique_ptr<metronome::LinkSync> link_sync;        // made at the first join
+  metronome::PracticeSettings practice_choice;
+  metronome::PracticeStream practice;              // under the engine's lock
+  std::unique_ptr<CActiveNotice> practice_tempo;   // the trainer moved the tempo: show it
+  std::int64_t played_ms = 0;                      // this run, up to the last stop
+  std::int64_t playing_since = -1;                 // tick count of the last start; -1: stopped
+  metronome::settings::PracticeDay practice_day;   // what earlier runs stored
+  std::unique_ptr<metronome::LinkSync> link_sync;  // made at the first join
   std::atomic<metronome::LinkSync*> link_pull{nullptr};  // the same, for the player's thread
   bool applying_link = false;                            // a change that came from the session
 };

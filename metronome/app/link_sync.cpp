@@ -49,17 +49,14 @@ bool steer_engine(BeatEngine::Words words, EnginePlace target, std::int32_t beat
 }
 
 LinkSync::LinkSync(Owner& owner, CActiveScheduler& scheduler, double tempo)
-    : owner_(owner), scheduler_(scheduler), session_(tempo) {
-  // Waiting for the session's news for its whole life: a late report after leaving finds it
-  // ready and does nothing.
-  scheduler_.set_active(*this);
-  session_.on_change([this] { changed(); });
+    : owner_(owner), changed_(scheduler, [this] { report(); }), session_(tempo) {
+  // A late report after leaving finds the notice ready and does nothing.
+  session_.on_change([this] { changed_.notify(); });
 }
 
 LinkSync::~LinkSync() {
   session_.on_change({});
   session_.enable(false);
-  scheduler_.cancel(*this);
 }
 
 void LinkSync::join(bool on, bool playing) {
@@ -82,14 +79,7 @@ void LinkSync::commit_playing(bool playing) {
   if (joined()) session_.commit_playing(playing);
 }
 
-void LinkSync::changed() {
-  // On the session's thread: one completion at a time; run() reads whatever is newest.
-  if (!pending_.exchange(true, std::memory_order_acq_rel)) scheduler_.notify(*this);
-}
-
-void LinkSync::run() {
-  scheduler_.set_active(*this);
-  pending_.store(false, std::memory_order_release);
+void LinkSync::report() {
   if (!joined()) return;
   const double tempo = session_.tempo();
   owner_.link_tempo(clamp_tempo(static_cast<std::int32_t>(std::lround(tempo * link_fold(tempo)))));

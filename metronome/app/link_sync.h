@@ -5,7 +5,7 @@
 // - align() runs on the player's thread inside the pull, with the engine's lock held, before each
 //   block is made: it moves the engine's tempo, beat and phase to where the session's timeline is
 //   at the moment that block's first frame will be heard. It never blocks.
-// - run() (an active object's completion) runs on the main thread whenever the session reports a
+// - report() runs on the main thread whenever the session reports a
 //   change; it tells the owner the session's tempo, play state and number of peers.
 // While not joined neither side does anything, so the engine is exactly what it is without us.
 //
@@ -40,7 +40,7 @@ EnginePlace engine_place(double beat, std::int32_t beats, std::int32_t tempo);
 // (a quarter of a beat or more, e.g. on joining) at once. Returns true when it moved them.
 bool steer_engine(BeatEngine::Words words, EnginePlace target, std::int32_t beats);
 
-class LinkSync : public CActive {
+class LinkSync {
  public:
   struct Owner {
     virtual ~Owner() = default;
@@ -51,7 +51,7 @@ class LinkSync : public CActive {
   };
 
   LinkSync(Owner& owner, CActiveScheduler& scheduler, double tempo);
-  ~LinkSync() override;
+  ~LinkSync();
 
   // Joining starts from the local play state: the session's newest start or stop wins after.
   void join(bool on, bool playing);
@@ -66,17 +66,14 @@ class LinkSync : public CActive {
   // block about to be made.
   void align(BeatEngine::Words words, std::int64_t buffered);
 
-  void run() override;
-  void do_cancel() override {}
+  // Main thread, after the session reported a change.
+  void report();
 
  private:
-  void changed();
-
   Owner& owner_;
-  CActiveScheduler& scheduler_;
+  CActiveNotice changed_;
   platform::LinkSession session_;
   std::atomic<bool> joined_{false};
-  std::atomic<bool> pending_{false};
 };
 
 }  // namespace metronome

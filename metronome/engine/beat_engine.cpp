@@ -13,7 +13,8 @@ BeatEngine::BeatEngine()
       tempo(metronome::default_tempo),
       pattern(0),
       phase(0),
-      beat(0) {}
+      beat(0),
+      count_in_click(accent_click) {}
 
 BeatEngine::~BeatEngine() = default;
 
@@ -23,6 +24,12 @@ void BeatEngine::set_clicks(const audio::PCMData& accent, const audio::PCMData& 
   liba::ScopedLock lock(engine_mutex);
   accent_click = a;
   normal_click = n;
+}
+
+void BeatEngine::set_count_in_click(const audio::PCMData& click) {
+  const audio::PCMData c = exact_click(click);
+  liba::ScopedLock lock(engine_mutex);
+  count_in_click = c;
 }
 
 audio::PCMData BeatEngine::get_data(int frames) {
@@ -42,9 +49,14 @@ audio::PCMData BeatEngine::get_data(int frames) {
     std::int32_t n;
     if (phase < click_frames) {
       n = std::min({remaining, click_frames - phase, period - phase});
-      const audio::PCMData& click =
-          metronome::is_accented(pattern, beat) ? accent_click : normal_click;
-      std::memcpy(to, click.data.data() + phase * 2, static_cast<std::size_t>(n) * 2);
+      const audio::PCMData& click = voice == Voice::count_in                ? count_in_click
+                                    : metronome::is_accented(pattern, beat) ? accent_click
+                                                                            : normal_click;
+      if (voice == Voice::silent) {
+        std::memset(to, 0, static_cast<std::size_t>(n) * 2);
+      } else {
+        std::memcpy(to, click.data.data() + phase * 2, static_cast<std::size_t>(n) * 2);
+      }
       phase += n;
       if (phase == click_frames) ++beat;  // the last frame of the click has been written
     } else {

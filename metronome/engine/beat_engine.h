@@ -62,6 +62,14 @@ class BeatEngine : public audio::Provider<audio::PCMData> {
   // length is cut or padded with silence to it, so a step never reads outside a click.
   void set_clicks(const audio::PCMData& accent, const audio::PCMData& normal);
 
+  // What the beats sound like; an extra for practice programs, `normal` unless one runs.
+  // count_in: every beat the count-in click, no accent; silent: silence where the clicks would
+  // be, beats and phase running on as ever. Set under the engine's lock (with_lock).
+  enum class Voice : std::int32_t { normal, count_in, silent };
+  void set_voice(Voice v) { voice = v; }
+  // The count-in click, shaped like the others (see set_clicks); silent until set.
+  void set_count_in_click(const audio::PCMData& click);
+
  protected:
   audio::PCMData accent_click;  // beats whose accent bit is set
   audio::PCMData normal_click;  // every other beat
@@ -69,6 +77,8 @@ class BeatEngine : public audio::Provider<audio::PCMData> {
   std::int32_t pattern;         // measure pattern index, 0..7
   std::int32_t phase;           // frames since the current beat's click began; reduced before use
   std::int32_t beat;            // current beat within the measure, 0-based
+  Voice voice = Voice::normal;
+  audio::PCMData count_in_click;
 
  private:
   liba::Mutex engine_mutex;
