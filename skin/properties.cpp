@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/os/log.h"
+#include "foundation/os/path.h"
 #include "skin/properties_impl.h"
 
 namespace zazaviz {
@@ -218,12 +219,30 @@ std::u16string Properties::translate(const std::u16string& text,
   return translator_->translate(text, fallback);
 }
 
-void Properties::load_skin(const std::u16string& skin_path, const std::u16string& language_path,
+bool Properties::load_skin(const std::u16string& skin_path, const std::u16string& language_path,
                            Size screen) {
   bool opened = false;
   translator_ = std::make_unique<StringTranslator>(StringTranslator::load(language_path, &opened));
-  impl_ = std::make_unique<PropertiesImpl>(skin_path, screen);
+  auto fresh = std::make_unique<PropertiesImpl>(skin_path, screen);
+  const bool loaded = fresh->valid();
+  if (!loaded && impl_->valid()) {
+    const std::u16string real = os::expand_path(skin_path);
+    if (skin_path == impl_->skin_path()) {
+      os::get_log() << u"Error: skin [" << real
+                    << u"] cannot be read again: laid out from the image in memory\n";
+      fresh = std::make_unique<PropertiesImpl>(skin_path, impl_->bytes(),
+                                               SkinDevice::for_screen(screen));
+    } else {
+      os::get_log() << u"Error: skin [" << real << u"] cannot be used: the current skin stays\n";
+    }
+  }
+  if (fresh->valid() || !impl_->valid()) impl_ = std::move(fresh);
   notify();
+  return loaded;
+}
+
+bool Properties::has_skin() const {
+  return impl_->valid();
 }
 
 bool Properties::load_language(const std::u16string& path) {

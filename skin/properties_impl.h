@@ -38,6 +38,7 @@ class PropertiesImpl : public StringTranslator {
 
   bool valid() const { return valid_; }
   const skin::SkinImage& image() const { return view_; }
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
   const std::u16string& skin_path() const { return path_; }
   int scale() const { return scale_; }
   const SkinDevice& device() const { return device_; }
@@ -57,6 +58,8 @@ class PropertiesImpl : public StringTranslator {
   // The header check of the skin at `path` for an application name (empty: any) and a screen
   // size on this device; reads only the header.
   static bool fits_device(const std::u16string& path, const std::u16string& app_name, Size screen);
+  // Whether the skin at `path` reads whole and is well formed (`validate_skin`); reads it all.
+  static bool well_formed(const std::u16string& path);
   static bool fits_device(const std::u16string& path, const std::u16string& app_name,
                           std::int32_t width, std::int32_t height, bool smartphone);
 

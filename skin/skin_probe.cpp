@@ -13,6 +13,10 @@ bool skin_fits_device(const std::u16string& path, const std::u16string& app_name
   return PropertiesImpl::fits_device(path, app_name, width, height, smartphone);
 }
 
+bool skin_well_formed(const std::u16string& path) {
+  return PropertiesImpl::well_formed(path);
+}
+
 SkinProbe probe_skin(const std::u16string& path, bool smartphone, Size screen,
                      const std::u16string* form) {
   PropertiesImpl impl(path, SkinDevice::for_device(smartphone, screen));
