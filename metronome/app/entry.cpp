@@ -11,6 +11,7 @@
 #include "metronome/app/setlists.h"
 #include "metronome/app/skin_choice.h"
 #include "metronome/engine/settings.h"
+#include "platform/link/link_session.h"
 #include "platform/ui/resources.h"
 #include "skin/properties.h"
 
@@ -58,6 +59,8 @@ int metronome_main(const void* instance, const std::u16string& command_line) {
     }
     form->pcm_player().set_latency_offset_ms(settings::read_latency_ms());
     form->begin_playing();
+    // After the stored tempo, so that joining takes the session's tempo instead of sending ours.
+    if (settings::read_link() || platform::link_requested()) form->join_link(true);
     form->do_modal();
     settings::save_settings(form->current_tempo(), form->current_pattern(),
                             form->pcm_player().volume(), properties->skin_path(),
@@ -65,6 +68,9 @@ int metronome_main(const void* instance, const std::u16string& command_line) {
     settings::save_setlist_choice(
         {form->setlist_path(), static_cast<std::int32_t>(form->song_index())});
     settings::save_sound_settings(form->current_sound(), form->subdivision());
+    settings::save_link(form->link_joined());
+    settings::save_practice(form->practice_settings());
+    form->save_practice_time();
     form.reset();
     properties.reset();
   }
