@@ -269,11 +269,12 @@ void FormMainMetronome::load_preset(int number) {
   set_volume(slot.preset->volume);
   select_sound(slot.preset->sound);
   set_subdivision(slot.preset->subdivision);
+  set_practice(slot.preset->practice);
 }
 
 void FormMainMetronome::save_preset(int number) {
-  metronome::presets::save_slot(
-      number, {current_tempo(), current_pattern(), player.volume(), sound_name, subdivision()});
+  metronome::presets::save_slot(number, {current_tempo(), current_pattern(), player.volume(),
+                                         sound_name, subdivision(), practice_settings()});
 }
 
 void FormMainMetronome::show_setlist_messages(const std::vector<std::u16string>& messages) {

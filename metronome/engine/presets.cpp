@@ -1,6 +1,8 @@
 #include "metronome/engine/presets.h"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <string>
 
 #include "foundation/os/log.h"
@@ -16,6 +18,31 @@ constexpr std::u16string_view kPattern = u"pattern";
 constexpr std::u16string_view kVolume = u"volume";
 constexpr std::u16string_view kSound = u"sound";
 constexpr std::u16string_view kSubdivision = u"subdivision";
+
+// The practice settings' fields by their stored names; a switch is 0 or 1.
+struct PracticeField {
+  std::u16string_view name;
+  std::int32_t PracticeSettings::*number;
+  bool PracticeSettings::*flag;
+};
+constexpr PracticeField kPracticeFields[] = {
+    {u"trainer", nullptr, &PracticeSettings::trainer},
+    {u"trainer_start", &PracticeSettings::trainer_start, nullptr},
+    {u"trainer_target", &PracticeSettings::trainer_target, nullptr},
+    {u"trainer_step", &PracticeSettings::trainer_step, nullptr},
+    {u"trainer_every", &PracticeSettings::trainer_every, nullptr},
+    {u"gap", nullptr, &PracticeSettings::gap},
+    {u"gap_play", &PracticeSettings::gap_play, nullptr},
+    {u"gap_silent", &PracticeSettings::gap_silent, nullptr},
+    {u"count_in", &PracticeSettings::count_in, nullptr},
+    {u"start_on_one", nullptr, &PracticeSettings::start_on_one},
+};
+
+const PracticeField* practice_field(std::u16string_view name) {
+  for (const PracticeField& f : kPracticeFields)
+    if (f.name == name) return &f;
+  return nullptr;
+}
 
 std::u16string escaped(std::u16string_view name) {
   std::u16string out;
@@ -79,6 +106,11 @@ std::u16string preset_text(const Preset& p) {
   if (!p.sound.empty()) text += u";" + std::u16string(kSound) + u"=" + escaped(p.sound);
   text += u";" + std::u16string(kSubdivision) + u"=" +
           number(settings::limit_subdivision(p.subdivision));
+  const PracticeSettings practice = limit_practice(p.practice);
+  for (const PracticeField& f : kPracticeFields) {
+    text += u";" + std::u16string(f.name) + u"=" +
+            number(f.number ? practice.*f.number : (practice.*f.flag ? 1 : 0));
+  }
   return text;
 }
 
@@ -98,7 +130,8 @@ std::optional<Preset> preset_from_text(std::u16string_view text, std::u16string&
     const std::u16string_view name = trim(field.substr(0, eq));
     const std::u16string_view value = trim(field.substr(eq + 1));
     std::int64_t n = 0;
-    if (name == kTempo || name == kPattern || name == kSubdivision) {
+    const PracticeField* practice = practice_field(name);
+    if (name == kTempo || name == kPattern || name == kSubdivision || practice) {
       if (!settings::whole_number_from_text(value, n)) {
         reason =
             std::u16string(name) + u" is not a whole number: \"" + std::u16string(value) + u"\"";
@@ -109,6 +142,11 @@ std::optional<Preset> preset_from_text(std::u16string_view text, std::u16string&
         has_tempo = true;
       } else if (name == kPattern) {
         p.pattern = wrap_pattern(n);
+      } else if (practice && practice->number) {
+        p.practice.*practice->number = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+            n, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+      } else if (practice) {
+        p.practice.*practice->flag = n != 0;
       } else {
         p.subdivision = settings::limit_subdivision(n);
       }
@@ -123,6 +161,7 @@ std::optional<Preset> preset_from_text(std::u16string_view text, std::u16string&
     reason = u"no tempo";
     return std::nullopt;
   }
+  p.practice = limit_practice(p.practice);
   return p;
 }
 

@@ -1,14 +1,15 @@
-// Presets: nine numbered slots that each hold a tempo, a measure pattern, a volume, a sound set
-// and a subdivision.
+// Presets: nine numbered slots that each hold a tempo, a measure pattern, a volume, a sound set,
+// a subdivision and the practice settings.
 //
 // Under "HKEY_CURRENT_USER\Software\Orvek\Metronome\Presets" slot N (1..9) is the string value
 // "N", a list of named fields: "tempo=132;pattern=3;volume=0.750000;sound=Wood;subdivision=2".
 // Fields are found by name, in any order; a name this version does not know is skipped, and a
 // known field that is missing takes its default, so a field added later is one more name, and a
-// slot written before it loads with that field's default. A tempo, a pattern and a subdivision
-// out of range are limited as the stored settings are (settings.h); in the sound set's name "%"
-// and ";" are written "%25" and "%3B". A slot whose text cannot be read (no tempo, a
-// field without "=", a number that is no number) counts as empty; the reason goes to the log.
+// slot written before it loads with that field's default. A tempo, a pattern, a subdivision and
+// the practice settings out of range are limited as the stored settings are (settings.h,
+// limit_practice); in the sound set's name "%" and ";" are written "%25" and "%3B". A slot whose
+// text cannot be read (no tempo, a field without "=", a number that is no number) counts as empty;
+// the reason goes to the log.
 #pragma once
 
 #include <array>
@@ -17,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "metronome/engine/practice.h"
 #include "metronome/engine/settings.h"
 
 namespace metronome::presets {
@@ -31,6 +33,7 @@ struct Preset {
   double volume = settings::default_volume;
   std::u16string sound;  // empty: the default set
   std::int32_t subdivision = 1;
+  PracticeSettings practice;  // stored under the names of its fields ("trainer_start=100")
 
   bool operator==(const Preset&) const = default;
 };

@@ -446,7 +446,12 @@ TEST_F(FormMain, APresetSavedFromTheMenuComesBackWithEveryField) {
   form->set_volume(0.75);
   form->on_command(u"Sound_Click");
   form->on_command(u"Subdivision_3");
+  metronome::PracticeSettings practice;
+  practice.gap = true;
+  practice.count_in = 1;
+  form->set_practice(practice);
   form->on_command(u"PresetSave_3");
+  form->set_practice({});
   form->set_tempo(60);
   form->set_pattern(0);
   form->set_volume(0.2);
@@ -455,6 +460,7 @@ TEST_F(FormMain, APresetSavedFromTheMenuComesBackWithEveryField) {
   form->on_command(u"PresetLoad_3");
   EXPECT_EQ(form->current_sound(), u"Click");
   EXPECT_EQ(form->subdivision(), 3);
+  EXPECT_EQ(form->practice_settings(), practice);
   EXPECT_EQ(form->current_tempo(), 132);
   EXPECT_EQ(shown(form->tempos()), u"132");
   EXPECT_EQ(form->current_pattern(), 3);
