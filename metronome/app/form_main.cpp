@@ -10,6 +10,7 @@
 #include "foundation/os/application.h"
 #include "menus/menu_entry.h"
 #include "menus/menu_manager.h"
+#include "metronome/app/form_practice.h"
 #include "metronome/app/skin_choice.h"
 #include "metronome/engine/click.h"
 #include "metronome/engine/patterns.h"
@@ -313,6 +314,20 @@ void FormMainMetronome::show_about() {
   }
 }
 
+void FormMainMetronome::show_practice() {
+  // On the application skin, in its look; the metronome plays on meanwhile.
+  metronome::PracticeSettings chosen;
+  bool accepted = false;
+  {
+    FormPractice dialog(this, *properties, practice_choice, practice_ms_sitting(),
+                        practice_ms_today());
+    dialog.do_modal();
+    chosen = dialog.chosen;
+    accepted = dialog.accepted;
+  }
+  if (accepted) set_practice(chosen);
+}
+
 int FormMainMetronome::on_click(Control* sender, int) {
   if (sender != &play_check) return 0;
   // The check box has toggled itself already.
@@ -340,6 +355,8 @@ int FormMainMetronome::on_command(const std::u16string& command) {
     select_skin(*properties, command.substr(5));
   } else if (command.compare(0, 9, u"Language_") == 0) {
     select_language(*properties, command.substr(9));
+  } else if (command == u"Practice") {
+    show_practice();
   } else if (command == u"About") {
     show_about();
   } else if (command == u"Link") {
@@ -373,6 +390,10 @@ int FormMainMetronome::on_fill_menu(MenuEntry& entry) {
   link.text = properties->translate(u"Link");
   link.checked = link_joined();
   entry.children.add(link);
+  MenuEntry practice_entry;
+  practice_entry.name = u"Practice";
+  practice_entry.text = properties->translate(u"Practice");
+  entry.children.add(practice_entry);
   MenuEntry about;
   about.name = u"About";
   about.text = properties->translate(u"About");

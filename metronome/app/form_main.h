@@ -116,6 +116,8 @@ class FormMainMetronome : public zazaviz::Form,
   void start_playing();
   void stop_playing();
   void show_about();
+  // The practice dialog; its OK applies the choices.
+  void show_practice();
   // LinkSync::Owner: the session's news, applied without sending it back.
   void link_tempo(std::int32_t tempo) override;
   void link_playing(bool playing) override;
