@@ -187,12 +187,12 @@ TEST_F(FormMain, SoftKeyAndCheckBoxAlternate) {
 
 TEST_F(FormMain, TheMenuOffersChoicesOnlyWhenThereAreSome) {
   start();
-  EXPECT_EQ(menu(), (std::vector<std::u16string>{u"MenuSkin", u"MenuLanguage", u"Link", u"About",
-                                                 u"Exit"}));
+  EXPECT_EQ(menu(), (std::vector<std::u16string>{u"MenuSkin", u"MenuLanguage", u"Link",
+                                                 u"Practice", u"About", u"Exit"}));
   MenuEntry entry;
   entry.name = u"Menu";
   form->on_fill_menu(entry);
-  EXPECT_TRUE(entry.children[3].separator_after);
+  EXPECT_TRUE(entry.children[4].separator_after);
   EXPECT_EQ(entry.children[2].name, u"Link");
   EXPECT_FALSE(entry.children[2].checked);  // off unless asked for
   ASSERT_EQ(entry.children[0].children.size(), 2u);
@@ -207,7 +207,7 @@ TEST_F(FormMain, TheMenuOffersChoicesOnlyWhenThereAreSome) {
 
 TEST_F(FormMain, OneSkinAndOneLanguageGiveNeitherSkinNorLanguageMenu) {
   start({"Daylight"}, {"English"});
-  EXPECT_EQ(menu(), (std::vector<std::u16string>{u"Link", u"About", u"Exit"}));
+  EXPECT_EQ(menu(), (std::vector<std::u16string>{u"Link", u"Practice", u"About", u"Exit"}));
 }
 
 TEST_F(FormMain, DigitAndEnterKeysTapEvenWithASelectorFocused) {
