@@ -248,7 +248,7 @@ TEST_P(ShippedSkinRules, TouchTargetsAreAtLeast32Pixels) {
   }
   for (const FormDef& form : source.forms)
     if (touch_templates.count(form.name)) check(form);
-  EXPECT_EQ(variants, 3);
+  EXPECT_EQ(variants, 6);  // the main form's and the practice dialog's
   EXPECT_GT(checked, 0);
 }
 
