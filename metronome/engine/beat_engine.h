@@ -9,7 +9,7 @@
 // - get_data runs on the player's thread, inside the pull chain (the player's lock and the level
 //   meter's lock are held), and holds the engine's lock for the whole call.
 // - tempo, pattern and phase are written on the main thread, always under the engine's lock
-//   (engine_lock() or with_lock()); tap tempo holds it across its read and write of phase. The
+//   (with_lock()); tap tempo holds it across its read and write of phase. The
 //   lock order is player, level meter, engine: nobody waits for the player's or the meter's lock
 //   while holding the engine's.
 // - The clicks are set before the engine is attached to the chain and released after it has
@@ -38,10 +38,6 @@ class BeatEngine : public audio::Provider<audio::PCMData> {
   // from phase and beat. A tempo change takes effect at the next call. Needs tempo in 30..240
   // and pattern in 0..7, which set_tempo and set_pattern guarantee.
   audio::PCMData get_data(int frames) override;
-
-  // The engine's lock, recursive: held by get_data for a whole call, and by every writer of
-  // tempo, pattern and phase.
-  liba::Mutex& engine_lock() { return engine_mutex; }
 
   // The state words, for code outside the form (tests, tools) that works on them under the lock.
   struct Words {

@@ -105,14 +105,6 @@ std::u16string volume_text(double volume) {
   return std::u16string(buf, end);
 }
 
-std::u16string base_name(std::u16string_view path) {
-  const std::size_t sep = path.find_last_of(u"\\/");
-  std::u16string_view name = sep == std::u16string_view::npos ? path : path.substr(sep + 1);
-  const std::size_t dot = name.rfind(u'.');
-  if (dot != std::u16string_view::npos) name = name.substr(0, dot);
-  return std::u16string(name);
-}
-
 void switch_log_on() {
   os::write_dword(std::u16string(vendor_key), std::u16string(log_name), 1);
 }
@@ -142,6 +134,12 @@ PlaySettings read_play_settings() {
   s.pattern = wrap_pattern(static_cast<std::int32_t>(pattern));
   s.volume = volume_from_text(volume);
   return s;
+}
+
+std::int32_t read_latency_ms() {
+  auto stored = static_cast<std::uint32_t>(default_latency_ms);
+  os::read_dword(key_text(), std::u16string(latency_name), stored);
+  return std::clamp(static_cast<std::int32_t>(stored), min_latency_ms, max_latency_ms);
 }
 
 std::vector<Write> settings_writes(std::int32_t tempo, std::int32_t pattern, double volume,

@@ -1,6 +1,7 @@
-// The language keys the program itself looks up (menus, soft keys, the about dialog), in one
-// place: the main form, the menus and the about dialog take their keys from here, and a test
-// checks that every language file shipped next to the program has each of them.
+// The language keys the program itself looks up (menus, soft keys, the about dialog), listed in
+// one place so that a test can check that every language file shipped next to the program has
+// each of them. The skin preview's soft keys take theirs from here; the main form and the about
+// dialog spell the same keys where they look them up.
 #pragma once
 
 #include <array>
