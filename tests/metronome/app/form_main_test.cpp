@@ -187,8 +187,8 @@ TEST_F(FormMain, SoftKeyAndCheckBoxAlternate) {
 
 TEST_F(FormMain, TheMenuOffersChoicesOnlyWhenThereAreSome) {
   start();
-  EXPECT_EQ(menu(), (std::vector<std::u16string>{u"MenuSkin", u"MenuLanguage", u"Link",
-                                                 u"Practice", u"About", u"Exit"}));
+  EXPECT_EQ(menu(), (std::vector<std::u16string>{u"MenuSkin", u"MenuLanguage", u"Link", u"Practice",
+                                                 u"About", u"Exit"}));
   MenuEntry entry;
   entry.name = u"Menu";
   form->on_fill_menu(entry);
