@@ -156,12 +156,11 @@ int FormPractice::on_click(zazaviz::Control* sender, int value) {
 
 int FormPractice::on_command(const std::u16string& command) {
   if (command == u"#ScreenResolution#") {
-    // The skin again for the new screen, so the dialog takes the variant that fits it.
-    const metronome::PracticeSettings shown = current();
+    // The skin again for the new screen, so the dialog takes the variant that fits it (the
+    // reload keeps what it shows).
     const platform::Size s = platform::screen_size();
     properties->load_skin(properties->skin_path(), properties->language_path(),
                           zazaviz::Size{s.width, s.height});
-    show(shown);
     return 0;
   }
   return zazaviz::Form::on_command(command);

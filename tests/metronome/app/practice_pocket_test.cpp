@@ -1,5 +1,6 @@
 // The practice dialog on the pocket computer (240x320, Daylight): opened from the menu, changed
 // by stylus and keys; OK applies the choices to the main form, Cancel leaves them.
+#include "metronome/app/form_practice.h"
 #include "tests/metronome/app/practice_fixture.h"
 
 namespace {
@@ -40,6 +41,21 @@ TEST_F(PracticePocket, KeysChangeAndCancelLeavesTheSettings) {
   want.trainer = true;
   want.trainer_start = 101;
   EXPECT_EQ(form->practice_settings(), want);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PracticeTimeText, MinutesAndSecondsUnderAnHourThenHoursAndMinutes) {
+  const struct {
+    std::int64_t ms;
+    std::u16string shown;
+  } cases[] = {{-5, u"0:00"},          {0, u"0:00"},
+               {999, u"0:00"},         {61'000, u"1:01"},
+               {3'599'999, u"59:59"},  {3'600'000, u"1:00 h"},
+               {3'723'000, u"1:02 h"}, {36'000'000, u"10:00 h"}};
+  for (const auto& c : cases) EXPECT_EQ(practice_time_text(c.ms, u"h"), c.shown) << c.ms;
 }
 
 }  // namespace
