@@ -154,6 +154,21 @@ std::vector<Write> settings_writes(std::int32_t tempo, std::int32_t pattern, dou
   };
 }
 
+SoundSettings read_sound_settings() {
+  SoundSettings s;
+  if (!os::read_string(key_text(), std::u16string(sound_name), s.sound)) s.sound.clear();
+  std::uint32_t subdivision = 1;
+  os::read_dword(key_text(), std::u16string(subdivision_name), subdivision);
+  s.subdivision = subdivision >= 1 && subdivision <= 4 ? static_cast<std::int32_t>(subdivision) : 1;
+  return s;
+}
+
+void save_sound_settings(std::u16string_view sound, std::int32_t subdivision) {
+  os::write_string(key_text(), std::u16string(sound_name), std::u16string(sound));
+  os::write_dword(key_text(), std::u16string(subdivision_name),
+                  static_cast<std::uint32_t>(subdivision));
+}
+
 void save_settings(std::int32_t tempo, std::int32_t pattern, double volume,
                    std::u16string_view skin_path, std::u16string_view language_path) {
   for (const Write& w : settings_writes(tempo, pattern, volume, skin_path, language_path)) {

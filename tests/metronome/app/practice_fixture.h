@@ -23,10 +23,11 @@ namespace practice_test {
 
 namespace fs = std::filesystem;
 
-// The menu's items: Skin, Language, Link, then Practice.
+// "Practice" is the third item from the menu's end (Practice, About, Exit): Up from the first
+// item wraps round to the last.
 inline const std::string kOpenPractice =
     "wait 500ms\nkey press SOFT2\nwait 200ms\n"
-    "key press DOWN\nkey press DOWN\nkey press DOWN\nkey press RETURN\nwait 500ms\n";
+    "key press UP\nkey press UP\nkey press UP\nkey press RETURN\nwait 500ms\n";
 
 class PracticeDialog : public ::testing::Test {
  protected:
