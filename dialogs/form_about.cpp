@@ -15,6 +15,12 @@ std::u16string read_portal(const std::u16string& path) {
   return file.translate(u"Portal", kDefaultPortal);
 }
 
+void load_skin_for_screen(zazaviz::Properties& properties) {
+  const platform::Size s = platform::screen_size();
+  properties.load_skin(properties.skin_path(), properties.language_path(),
+                       zazaviz::Size{s.width, s.height});
+}
+
 AboutControls::AboutControls(FormAbout& owner, const std::u16string& text)
     : form(owner),
       product(owner, u"frmProduct"),
@@ -69,9 +75,7 @@ int FormAbout::on_click(zazaviz::Control* sender, int value) {
 
 int FormAbout::on_command(const std::u16string& command) {
   if (command == u"#ScreenResolution#") {
-    const platform::Size s = platform::screen_size();
-    properties->load_skin(properties->skin_path(), properties->language_path(),
-                          zazaviz::Size{s.width, s.height});
+    load_skin_for_screen(*properties);
     return 0;
   }
   return zazaviz::Form::on_command(command);

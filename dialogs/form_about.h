@@ -32,6 +32,10 @@ inline constexpr char16_t kLogoSkinPath[] = u"%app_path%/fun";
 // kDefaultPortal when the file or the key is missing.
 std::u16string read_portal(const std::u16string& path = kPortalFile);
 
+// A dialog's answer to "#ScreenResolution#" (a rotation, a new work area): its skin again for the
+// new screen, so it takes the variant that fits.
+void load_skin_for_screen(zazaviz::Properties& properties);
+
 class FormAbout;
 
 struct AboutControls {

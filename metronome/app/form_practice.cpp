@@ -4,8 +4,8 @@
 #include <iterator>
 #include <string>
 
+#include "dialogs/form_about.h"
 #include "metronome/engine/tempo_table.h"
-#include "platform/ui/device.h"
 
 namespace {
 
@@ -156,11 +156,7 @@ int FormPractice::on_click(zazaviz::Control* sender, int value) {
 
 int FormPractice::on_command(const std::u16string& command) {
   if (command == u"#ScreenResolution#") {
-    // The skin again for the new screen, so the dialog takes the variant that fits it (the
-    // reload keeps what it shows).
-    const platform::Size s = platform::screen_size();
-    properties->load_skin(properties->skin_path(), properties->language_path(),
-                          zazaviz::Size{s.width, s.height});
+    dialogs::load_skin_for_screen(*properties);  // the reload keeps what the dialog shows
     return 0;
   }
   return zazaviz::Form::on_command(command);
