@@ -48,9 +48,9 @@ int metronome_main(const void* instance, const std::u16string& command_line) {
     form->set_pattern(play.pattern);
     form->set_volume(play.volume);
     form->pcm_player().set_latency_offset_ms(settings::read_latency_ms());
+    form->begin_playing();
     // After the stored tempo, so that joining takes the session's tempo instead of sending ours.
     if (settings::read_link() || platform::link_requested()) form->join_link(true);
-    form->begin_playing();
     form->do_modal();
     settings::save_settings(form->current_tempo(), form->current_pattern(),
                             form->pcm_player().volume(), properties->skin_path(),

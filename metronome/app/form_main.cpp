@@ -84,7 +84,6 @@ FormMainMetronome::FormMainMetronome(Properties& properties,
     sound_name = chosen.name;
   }
   set_subdivision(sound.subdivision);
-  // The count-in: the normal click of the sound in use, softer.
   set_count_in_click(metronome::count_in_click(normal_click));
   with_lock([](Words words) {
     words.tempo = 40;
@@ -185,6 +184,7 @@ void FormMainMetronome::select_sound(const std::u16string& name) {
   const metronome::SoundSet& chosen = metronome::find_sound_set(sets, name);
   if (chosen.name == sound_name) return;
   set_sound(chosen.accent, chosen.normal, chosen.subdivision);
+  set_count_in_click(metronome::count_in_click(chosen.normal));
   sound_name = chosen.name;
 }
 
@@ -195,8 +195,15 @@ void FormMainMetronome::set_volume(double v) {
 
 void FormMainMetronome::begin_playing() {
   if (!playing()) return;
+  playing_since = platform::tick_count();
+  // A stored practice program starts with the first pull, on a measure's start.
+  if (practice_choice.program()) {
+    with_lock([this](Words words) {
+      practice.start(words, practice_choice);
+      return 0;
+    });
+  }
   player.play();
-  if (playing_since < 0) playing_since = platform::tick_count();
 }
 
 void FormMainMetronome::tap() {
@@ -249,7 +256,7 @@ audio::PCMData FormMainMetronome::get_data(int frames) {
     // The player's lock is this thread's already; the engine's comes after it.
     const std::int64_t buffered = player.buffered_frames();
     with_lock([&](Words words) {
-      link->align(words, buffered);
+      link->align(words, buffered, beat_click_length());
       return 0;
     });
   }

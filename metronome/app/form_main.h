@@ -130,10 +130,10 @@ class FormMainMetronome : public zazaviz::Form,
   void start_playing();
   void stop_playing();
   void show_about();
-  // The sound sets, the ones not offered written to the log with their reason.
-  std::vector<metronome::SoundSet> list_sound_sets_logged();
   // The practice dialog; its OK applies the choices.
   void show_practice();
+  // The sound sets, the ones not offered written to the log with their reason.
+  std::vector<metronome::SoundSet> list_sound_sets_logged();
   // LinkSync::Owner: the session's news, applied without sending it back.
   void link_tempo(std::int32_t tempo) override;
   void link_playing(bool playing) override;

@@ -28,12 +28,13 @@ EnginePlace engine_place(double beat, std::int32_t beats, std::int32_t tempo) {
   return p;
 }
 
-bool steer_engine(BeatEngine::Words words, EnginePlace target, std::int32_t beats) {
+bool steer_engine(BeatEngine::Words words, EnginePlace target, std::int32_t beats,
+                  std::int32_t click_length) {
   const std::int32_t period = BeatEngine::frames_per_minute / words.tempo;
   std::int32_t phase = words.phase % period;
   if (phase < 0) phase += period;
   // The engine counts a beat as done once its click has been written.
-  const std::int32_t current = phase < BeatEngine::click_frames ? words.beat : words.beat - 1;
+  const std::int32_t current = phase < click_length ? words.beat : words.beat - 1;
   const std::int64_t measure = static_cast<std::int64_t>(beats) * period;
   std::int64_t error =
       (static_cast<std::int64_t>(target.beat) * period + target.phase) -
@@ -41,10 +42,10 @@ bool steer_engine(BeatEngine::Words words, EnginePlace target, std::int32_t beat
   error = ((error % measure) + measure + measure / 2) % measure - measure / 2;
   constexpr std::int64_t close_enough = 16;  // frames, 0.36 ms
   if (std::llabs(error) <= close_enough) return false;
-  const bool quiet = phase >= BeatEngine::click_frames && target.phase >= BeatEngine::click_frames;
+  const bool quiet = phase >= click_length && target.phase >= click_length;
   if (!quiet && std::llabs(error) < period / 4) return false;
   words.phase = target.phase;
-  words.beat = target.phase < BeatEngine::click_frames ? target.beat : (target.beat + 1) % beats;
+  words.beat = target.phase < click_length ? target.beat : (target.beat + 1) % beats;
   return true;
 }
 
@@ -87,7 +88,7 @@ void LinkSync::report() {
   owner_.link_peers(session_.peers());
 }
 
-void LinkSync::align(BeatEngine::Words words, std::int64_t buffered) {
+void LinkSync::align(BeatEngine::Words words, std::int64_t buffered, std::int32_t click_length) {
   if (!joined()) return;
   const std::int32_t beats = pattern_beats[words.pattern];
   const std::int64_t heard_at = session_.now_us() + buffered * 1000000 / BeatEngine::sample_rate;
@@ -95,7 +96,7 @@ void LinkSync::align(BeatEngine::Words words, std::int64_t buffered) {
   const double session_tempo = session_.audio_timeline(heard_at, 1).tempo;
   const double fold = link_fold(session_tempo);
   const auto timeline = session_.audio_timeline(heard_at, beats / fold);
-  steer_engine(words, engine_place(timeline.beat * fold, beats, words.tempo), beats);
+  steer_engine(words, engine_place(timeline.beat * fold, beats, words.tempo), beats, click_length);
 }
 
 }  // namespace metronome

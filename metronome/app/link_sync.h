@@ -38,7 +38,9 @@ EnginePlace engine_place(double beat, std::int32_t beats, std::int32_t tempo);
 // Moves the engine's words towards `target` without cutting a click: a small error is mended
 // only where both the engine and the target are in the silence after a click; a large one
 // (a quarter of a beat or more, e.g. on joining) at once. Returns true when it moved them.
-bool steer_engine(BeatEngine::Words words, EnginePlace target, std::int32_t beats);
+// `click_length` is the current beat's click (BeatEngine::beat_click_length).
+bool steer_engine(BeatEngine::Words words, EnginePlace target, std::int32_t beats,
+                  std::int32_t click_length = BeatEngine::click_frames);
 
 class LinkSync {
  public:
@@ -64,7 +66,7 @@ class LinkSync {
 
   // Player's thread, engine's lock held: `buffered` frames are waiting to be heard before the
   // block about to be made.
-  void align(BeatEngine::Words words, std::int64_t buffered);
+  void align(BeatEngine::Words words, std::int64_t buffered, std::int32_t click_length);
 
   // Main thread, after the session reported a change.
   void report();

@@ -37,12 +37,6 @@ void BeatEngine::set_clicks(const audio::PCMData& accent, const audio::PCMData& 
   pending_sound.reset();
 }
 
-void BeatEngine::set_count_in_click(const audio::PCMData& click) {
-  const audio::PCMData c = exact_click(click);
-  liba::ScopedLock lock(engine_mutex);
-  count_in_click = c;
-}
-
 void BeatEngine::set_sound(const audio::PCMData& accent, const audio::PCMData& normal,
                            const audio::PCMData& subdivision) {
   PendingSound next{exact_click(accent), exact_click(normal), exact_click(subdivision)};
@@ -62,6 +56,12 @@ std::int32_t BeatEngine::subdivision() {
 
 std::int32_t BeatEngine::subdivision_onset(std::int32_t period, std::int32_t k, std::int32_t n) {
   return static_cast<std::int32_t>(static_cast<std::int64_t>(period) * k / n);
+}
+
+std::int32_t BeatEngine::beat_click_length() const {
+  if (subdivisions <= 1) return click_frames;
+  const std::int32_t period = frames_per_minute / tempo;
+  return std::min(click_frames, subdivision_onset(period, 1, subdivisions));
 }
 
 namespace {
@@ -89,6 +89,12 @@ void fade_out(std::uint8_t* to, std::int32_t at, std::int32_t n, std::int32_t le
 }
 
 }  // namespace
+
+void BeatEngine::set_count_in_click(const audio::PCMData& click) {
+  const audio::PCMData c = exact_click(click);
+  liba::ScopedLock lock(engine_mutex);
+  count_in_click = c;
+}
 
 audio::PCMData BeatEngine::get_data(int frames) {
   liba::ScopedLock lock(engine_mutex);
@@ -123,11 +129,11 @@ audio::PCMData BeatEngine::get_data(int frames) {
         pending_sound.reset();
       }
       n = std::min(remaining, length - at);
-      const audio::PCMData& click = part > 0                                ? subdivision_click
-                                    : voice == Voice::count_in              ? count_in_click
+      const audio::PCMData& click = voice == Voice::count_in                ? count_in_click
+                                    : part > 0                              ? subdivision_click
                                     : metronome::is_accented(pattern, beat) ? accent_click
                                                                             : normal_click;
-      // A count-in counts the beats alone; silent measures are silent throughout.
+      // A count-in counts the beats only; a silent measure keeps its beats running unheard.
       if (voice == Voice::silent || (voice == Voice::count_in && part > 0)) {
         std::memset(to, 0, static_cast<std::size_t>(n) * 2);
       } else {

@@ -85,6 +85,9 @@ class BeatEngine : public audio::Provider<audio::PCMData> {
   std::int32_t subdivision();
   // Frames from a beat's onset to the onset of its k-th click, k = 0..n (n: the next beat's).
   static std::int32_t subdivision_onset(std::int32_t period, std::int32_t k, std::int32_t n);
+  // Frames of the current beat's own click: click_frames, or less where subdivisions cut it.
+  // With the engine's lock held (the beat counter moves on at its end).
+  std::int32_t beat_click_length() const;
   // Frames faded out at the end of a shortened click.
   static constexpr std::int32_t shortened_fade_frames = sample_rate / 500;
 

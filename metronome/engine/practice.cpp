@@ -65,14 +65,14 @@ audio::PCMData count_in_click(const audio::PCMData& normal) {
   return soft;
 }
 
-std::int64_t frames_to_measure(const BeatEngine::Words& w) {
+std::int64_t frames_to_measure(const BeatEngine::Words& w, std::int32_t click_length) {
   const std::int32_t period = BeatEngine::frames_per_minute / w.tempo;
   const std::int32_t beats = pattern_beats[w.pattern];
   std::int32_t phase = w.phase % period;
   if (phase < 0) phase += period;
   std::int32_t beat = w.beat >= beats ? 0 : w.beat;
   // The engine counts a beat as done once its click is written: until then it is the current one.
-  if (phase >= BeatEngine::click_frames) beat = (beat + beats - 1) % beats;
+  if (phase >= click_length) beat = (beat + beats - 1) % beats;
   if (beat == 0 && phase == 0) return 0;
   return static_cast<std::int64_t>(beats - beat) * period - phase;
 }
@@ -100,7 +100,7 @@ audio::PCMData PracticeStream::get_data(BeatEngine& engine, BeatEngine::Words w,
   std::uint8_t* to = out.data.writable();
   int left = frames;
   while (left > 0) {
-    std::int64_t until = frames_to_measure(w);
+    std::int64_t until = frames_to_measure(w, engine.beat_click_length());
     if (until == 0) {
       const MeasurePlan plan = measure_plan(settings_, measure_++, base_tempo_);
       // The engine reduces its phase by the new period: a phase still at the old period's end
@@ -110,7 +110,7 @@ audio::PCMData PracticeStream::get_data(BeatEngine& engine, BeatEngine::Words w,
       tempo_ = plan.tempo;
       w.tempo = plan.tempo;
       engine.set_voice(plan.voice);
-      until = frames_to_measure(w);
+      until = frames_to_measure(w, engine.beat_click_length());
       if (until == 0)
         until = static_cast<std::int64_t>(pattern_beats[w.pattern]) *
                 (BeatEngine::frames_per_minute / w.tempo);

@@ -55,8 +55,9 @@ MeasurePlan measure_plan(const PracticeSettings& s, std::int64_t index, std::int
 // and has no accent that could pass for the program's first beat.
 audio::PCMData count_in_click(const audio::PCMData& normal);
 
-// Frames from the engine's state to the start of the next measure (0: a measure starts now).
-std::int64_t frames_to_measure(const BeatEngine::Words& w);
+// Frames from the engine's state to the start of the next measure (0: a measure starts now);
+// `click_length` is the current beat's click (BeatEngine::beat_click_length).
+std::int64_t frames_to_measure(const BeatEngine::Words& w, std::int32_t click_length);
 
 // The engine's stream through a practice program. Player's thread, with the engine's lock held
 // (get_data), and main thread under the same lock (start, stop).

@@ -532,8 +532,7 @@ int run(int argc, char** argv) {
   engine.set_clicks(accent, normal);
   if (set) engine.set_sound(set->accent, set->normal, set->subdivision);  // from the first onset
   engine.set_subdivision(track.subdivision);
-  // The count-in from the normal click the track plays, as the program does.
-  engine.set_count_in_click(metronome::count_in_click(set ? set->normal : normal));
+  engine.set_count_in_click(metronome::count_in_click(normal));
   engine.with_lock([&](BeatEngine::Words w) {
     w.tempo = track.tempo;
     w.pattern = track.pattern;

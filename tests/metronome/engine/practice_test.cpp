@@ -179,9 +179,14 @@ TEST(PracticeRules, FramesToTheNextMeasure) {
   };
   for (const Case& c : cases) {
     std::int32_t phase = c.phase, beat = c.beat;
-    EXPECT_EQ(frames_to_measure(BeatEngine::Words{tempo, pattern, phase, beat}), c.want)
+    EXPECT_EQ(frames_to_measure(BeatEngine::Words{tempo, pattern, phase, beat}, 4410), c.want)
         << c.phase << "/" << c.beat;
   }
+  // Four subdivisions at 240 BPM cut the beat's click to 2756 frames: the beat counts on there.
+  tempo = 240;
+  std::int32_t phase = 3000, beat = 1;
+  EXPECT_EQ(frames_to_measure(BeatEngine::Words{tempo, pattern, phase, beat}, 2756),
+            4 * 11025 - 3000);
 }
 
 TEST(PracticeSettingsStore, RoundTripsAndLimitsWhatIsStored) {
