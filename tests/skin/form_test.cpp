@@ -43,6 +43,22 @@ form Unsized
 form Inner
   point Size 100 40
   integer StartPosition 2
+form Whole
+  point Size 200 100
+  integer StartPosition 3
+  control Band Test.Recorder
+    point Position 0 0
+    point Size 200 100
+    string AnchorX "BOTH_SIDE"
+    string AnchorY "BOTH_SIDE"
+form Kept
+  point Size 200 100
+  integer StartPosition 6
+  control Band Test.Recorder
+    point Position 0 0
+    point Size 200 100
+    string AnchorX "BOTH_SIDE"
+    string AnchorY "BOTH_SIDE"
 )";
 
 bool contains(const std::u16string& text, const std::u16string& part) {
@@ -112,6 +128,27 @@ TEST_F(FormTest, StartPositionThreeTakesTheWholeWorkAreaHeightOrMore) {
   tall.anchor_y = kAnchorBothSide;
   form.place();
   EXPECT_EQ(rect(form), (platform::Rect{0, 26, 200, 26 + 400}));
+}
+
+// The window already has the rectangle these forms ask for, so no size message comes: the form
+// still lays its controls out for the window.
+TEST_F(FormTest, AFormPlacedOnItsWindowsOwnRectangleIsLaidOutForIt) {
+  for (const char16_t* name : {u"Whole", u"Kept"}) {
+    Form form(nullptr, kit.properties(), name);
+    kit.pump();
+    const platform::Rect wa = platform::work_area_rect();
+    EXPECT_EQ(rect(form), wa);
+    const Size whole{wa.right - wa.left, wa.bottom - wa.top};
+    EXPECT_EQ(form.size, whole);
+    Recorder* band = formtest::find(form, u"Band");
+    ASSERT_NE(band, nullptr);
+    band->fill = true;
+    band->color = Color{255, 0, 0};
+    form.invalidate_rect({}, form.size);
+    kit.pump();
+    EXPECT_EQ(band->size, whole);
+    EXPECT_EQ(kit.pixel(form, whole.width - 1, whole.height - 1), 0x00FF0000u);
+  }
 }
 
 TEST_F(FormTest, StartPositionZeroUsesThePositionProperty) {
