@@ -429,36 +429,40 @@ bool Container::key_down(int key) {
 }
 
 bool Container::move_focus(bool forward) {
-  std::vector<Control*> candidates;
+  auto candidate = [](Control* c) {
+    return c->is_focusable() && c->visible_to_user() && c->accepts_input();
+  };
+  // The focused control stays in the order even when it can no longer take the focus (hidden,
+  // disabled): the focus then goes to the one after it, not back to the first.
+  std::vector<Control*> order;
+  bool any = false;
   for (Control* c : controls) {
-    if (c->is_focusable() && c->visible_to_user() && c->accepts_input()) candidates.push_back(c);
+    bool can = candidate(c);
+    any = any || can;
+    if (can || c == focused) order.push_back(c);
   }
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Control* a, const Control* b) { return a->tab_order < b->tab_order; });
-  if (candidates.empty()) {
+  if (!any) {
     set_focused_control(nullptr);
     return false;
   }
-  auto at = std::find(candidates.begin(), candidates.end(), focused);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Control* a, const Control* b) { return a->tab_order < b->tab_order; });
+  const auto count = static_cast<std::ptrdiff_t>(order.size());
+  const std::ptrdiff_t at = std::find(order.begin(), order.end(), focused) - order.begin();
+  const std::ptrdiff_t step = forward ? 1 : -1;
+  Control* next = nullptr;
   bool wrapped = false;
-  Control* next;
-  if (forward) {
-    if (at == candidates.end()) {
-      next = candidates.front();
-    } else if (at + 1 == candidates.end()) {
-      next = candidates.front();
-      wrapped = true;
-    } else {
-      next = *(at + 1);
+  std::ptrdiff_t i = at == count ? (forward ? 0 : count - 1) : at + step;
+  for (; i >= 0 && i < count; i += step) {
+    if (candidate(order[i])) {
+      next = order[i];
+      break;
     }
-  } else {
-    if (at == candidates.begin()) {
-      next = candidates.back();
-      wrapped = true;
-    } else if (at == candidates.end()) {
-      next = candidates.back();
-    } else {
-      next = *(at - 1);
+  }
+  if (!next) {
+    wrapped = at != count;
+    for (i = forward ? 0 : count - 1; !next; i += step) {
+      if (candidate(order[i])) next = order[i];
     }
   }
   set_focused_control(next);

@@ -236,6 +236,33 @@ TEST_F(ContainerTest, InactiveContainerKeepsItsFocusSilently) {
   EXPECT_THAT(a.take(), ElementsAre());
 }
 
+// Hiding, disabling or making the focused control unfocusable hands the focus to the next in
+// tab order (the last one's goes round to the first).
+TEST_F(ContainerTest, AFocusedControlThatCannotKeepTheFocusHandsItToTheNext) {
+  struct Case {
+    const char* what;
+    void (*take_away)(Control&);
+  };
+  const Case cases[] = {
+      {"hidden", [](Control& c) { c.set_visible(false); }},
+      {"disabled", [](Control& c) { c.set_enabled(false); }},
+      {"unfocusable", [](Control& c) { c.set_focusable(false); }},
+  };
+  for (const Case& k : cases) {
+    for (int from : {1, 2}) {
+      Form form(nullptr, kit.properties(), u"Empty");
+      Recorder third(form, u"", kModeCode), first(form, u"", kModeCode),
+          second(form, u"", kModeCode);
+      first.tab_order = 1, second.tab_order = 2, third.tab_order = 3;
+      form.set_active(true);
+      Control* const want[] = {&first, &second, &third, &first};
+      form.set_focused_control(want[from]);
+      k.take_away(*want[from]);
+      EXPECT_EQ(form.focused, want[from + 1]) << k.what << " from " << from;
+    }
+  }
+}
+
 TEST_F(ContainerTest, NoCandidateClearsTheFocus) {
   Form form(nullptr, kit.properties(), u"Empty");
   Recorder a(form, u"", kModeCode);
