@@ -641,6 +641,26 @@ TEST_F(StockTest, APanelPassesFocusOnToItsChildrenAndTakesTheFocusForThem) {
   EXPECT_THAT(form.take(), ElementsAre("click Child 0"));
 }
 
+TEST_F(StockTest, TimersOfControlsInsidePanelsFire) {
+  Owner form(nullptr, kit.properties(), u"Main");
+  kit.activate(form);
+  auto* holder = find<ControlPanel>(form, u"Holder");
+  ASSERT_NE(holder, nullptr);
+  struct Ticker : Control {
+    using Control::Control;
+    void on_timer() override { ++ticks; }
+    int ticks = 0;
+  };
+  Ticker inside(*holder->children, u"", kModeCode);
+  ControlPanel nested(*holder->children, u"", kModeCode);
+  Ticker deeper(*nested.children, u"", kModeCode);
+  inside.start_timer(0.1);
+  deeper.start_timer(0.1);
+  kit.advance_ms(250);
+  EXPECT_EQ(inside.ticks, 2);
+  EXPECT_EQ(deeper.ticks, 2);
+}
+
 TEST_F(StockTest, APanelWithAnEmptyTemplateHasOnlyItsBackground) {
   Owner form(nullptr, kit.properties(), u"Looks");
   ControlPanel empty(form, u"Empty");
