@@ -66,7 +66,10 @@ FormMainMetronome::FormMainMetronome(Properties& properties)
       menu_item(*this, u"Menu", properties.translate(u"Menu"), 1, kPlacementMenu),
       main_menu(*this, u"MenuMain"),
       tap_target(player, *this, [this](std::int32_t t) { set_tempo(t); }) {
-  set_clicks(load_click(u"%app_path%/ding.wav"), load_click(u"%app_path%/chpok.wav"));
+  // One statement each: as two arguments of one call their order would be the compiler's.
+  audio::PCMData ding = load_click(u"%app_path%/ding.wav");
+  audio::PCMData chpok = load_click(u"%app_path%/chpok.wav");
+  set_clicks(ding, chpok);
   with_lock([](Words words) {
     words.tempo = 40;
     words.pattern = 0;

@@ -3,7 +3,10 @@
 #include "metronome/app/form_main.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -32,7 +35,8 @@ const fs::path kBin = BIN_DIR;
 // the build.
 std::unique_ptr<FormMainMetronome> open_main_form(form_kit::FormKit& kit,
                                                   const std::vector<std::string>& skins,
-                                                  const std::vector<std::string>& languages) {
+                                                  const std::vector<std::string>& languages,
+                                                  const std::function<void()>& before = {}) {
   const fs::path app = fs::path(kit.dir()) / "app";
   fs::create_directories(app / "skins");
   for (const std::string& s : skins)
@@ -43,6 +47,7 @@ std::unique_ptr<FormMainMetronome> open_main_form(form_kit::FormKit& kit,
   zazaviz::install_menu_managers();
   zazaviz::select_skin(kit.properties(), u"");
   zazaviz::select_language(kit.properties(), u"");
+  if (before) before();
   auto form = std::make_unique<FormMainMetronome>(kit.properties());
   kit.activate(*form);
   form->menu_manager().update(*form);  // as do_modal does first
@@ -93,6 +98,29 @@ TEST_F(FormMain, ConstructionEndsAtTempo30AndPattern7Playing) {
   // The soft keys' default texts when the language has none for them.
   EXPECT_EQ(form->play_soft_key().caption, kit.properties().translate(u"Play", u"Play:)"));
   EXPECT_EQ(form->stop_soft_key().caption, kit.properties().translate(u"Stop", u"Stop:)"));
+}
+
+// The order the program opens its files in, as the folder's watcher sees it.
+TEST_F(FormMain, TheClicksLoadDingFirst) {
+  const fs::path app = fs::path(kit.dir()) / "app";
+  const int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  form = open_main_form(kit, {"Daylight"}, {"English"},
+                        [&] { ASSERT_GE(inotify_add_watch(watch, app.c_str(), IN_OPEN), 0); });
+  std::vector<std::string> opened;
+  alignas(inotify_event) char buffer[8192];
+  for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      const std::string name = event->len ? event->name : "";
+      if (name.ends_with(".wav")) opened.push_back(name);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  close(watch);
+  ASSERT_FALSE(opened.empty());
+  EXPECT_EQ(opened.front(), "ding.wav");
+  EXPECT_NE(std::find(opened.begin(), opened.end(), "chpok.wav"), opened.end());
 }
 
 TEST_F(FormMain, ChoosingATempoNameSetsItsFirstTempoAndStays) {
