@@ -211,6 +211,7 @@ void ScriptHost::wake() {
 }
 
 void ScriptHost::block(std::int64_t) {
+  started_ = true;
   auto take_wake = [&] {
     std::lock_guard lock(mutex_);
     bool w = woken_;
