@@ -63,6 +63,7 @@ Form::Form(Form* parent_form, Properties& props, const std::u16string& name)
   form_impl = std::make_unique<FormImpl>(*this, parent ? parent->window_handle() : 0);
   form_list().push_back(this);
   register_reload_target(props, *this);
+  begin_unsupported_reports();
   read_form_properties();
   create_listed_controls();
 }
@@ -99,6 +100,7 @@ bool Form::key_up(int key) {
 }
 
 void Form::reload() {
+  begin_unsupported_reports();
   Container::reload();
   read_form_properties();
   set_geometry(position, size);
