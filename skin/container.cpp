@@ -38,40 +38,37 @@ bool control_kind_registered(const std::u16string& kind_name) {
 void layout_axis(int anchor, std::int32_t origin, std::int32_t extent_now, std::int32_t design,
                  std::int32_t start, std::int32_t extent, std::int32_t& new_start,
                  std::int32_t& new_extent) {
-  // 64-bit products: a large screen times a large position must not overflow.
+  // In 64 bits, the results limited to 32: a large screen times a large position, or nested
+  // panels growing a place at each level, must not wrap round.
   using I = std::int64_t;
-  new_extent = extent;
+  const I o = origin, now = extent_now, d = design, p = start, e = extent;
+  I at = o + p, length = e;
   switch (anchor) {
     case kAnchorBothSide:
-      new_start = origin + start;
-      new_extent = extent + (extent_now - design);
+      length = e + (now - d);
       break;
     case kAnchorMaxSide:
-      new_start = origin + start + (extent_now - design);
+      at = o + p + (now - d);
       break;
     case kAnchorRatio:
-      if (design == 0) {
-        new_start = origin + start;
-      } else {
-        new_start = static_cast<std::int32_t>(origin + I{extent_now} * start / design);
-        new_extent = static_cast<std::int32_t>(I{extent_now} * (extent + start) / design -
-                                               I{extent_now} * start / design);
+      if (d != 0) {
+        at = o + now * p / d;
+        length = now * (e + p) / d - now * p / d;
       }
       break;
     case kAnchorCenter:
       // A design extent of 0 gives no relative place to keep: the control stays where the skin
       // puts it, as RATIO does.
-      if (design == 0) {
-        new_start = origin + start;
-      } else {
-        new_start = static_cast<std::int32_t>(I{extent_now} * (start + extent / 2) / design +
-                                              origin - extent / 2);
-      }
+      if (d != 0) at = now * (p + e / 2) / d + o - e / 2;
       break;
     default:
-      new_start = origin + start;
       break;
   }
+  auto limit = [](I v) {
+    return static_cast<std::int32_t>(std::clamp<I>(v, INT32_MIN, INT32_MAX));
+  };
+  new_start = limit(at);
+  new_extent = limit(length);
 }
 
 Container::Container(Form* form_window, Properties& props, const std::u16string& name,
@@ -98,40 +95,41 @@ void Container::read_design_size() {
   design_size = Size{s.x, s.y};
 }
 
-// Listener: everything goes to the listener.
+// Listener: seven notifications stop here with 0, as they do in a control; the others go to the
+// listener.
+int Container::on_double_click(Control*) {
+  return 0;
+}
+int Container::on_pressed(Control*) {
+  return 0;
+}
+int Container::on_hover_started(Control*) {
+  return 0;
+}
+int Container::on_hover_ended(Control*) {
+  return 0;
+}
+int Container::on_drag_started(Control*) {
+  return 0;
+}
+int Container::on_drag_ended(Control*) {
+  return 0;
+}
+int Container::on_scrolled(Control*, int) {
+  return 0;
+}
 #define ZAZAVIZ_UP(call) return listener ? listener->call : 0
 int Container::on_click(Control* s, int v) {
   ZAZAVIZ_UP(on_click(s, v));
 }
-int Container::on_double_click(Control* s) {
-  ZAZAVIZ_UP(on_double_click(s));
-}
 int Container::on_changed(Control* s) {
   ZAZAVIZ_UP(on_changed(s));
-}
-int Container::on_pressed(Control* s) {
-  ZAZAVIZ_UP(on_pressed(s));
 }
 int Container::on_released(Control* s) {
   ZAZAVIZ_UP(on_released(s));
 }
-int Container::on_hover_started(Control* s) {
-  ZAZAVIZ_UP(on_hover_started(s));
-}
-int Container::on_hover_ended(Control* s) {
-  ZAZAVIZ_UP(on_hover_ended(s));
-}
-int Container::on_drag_started(Control* s) {
-  ZAZAVIZ_UP(on_drag_started(s));
-}
-int Container::on_drag_ended(Control* s) {
-  ZAZAVIZ_UP(on_drag_ended(s));
-}
 int Container::on_text_changed(Control* s) {
   ZAZAVIZ_UP(on_text_changed(s));
-}
-int Container::on_scrolled(Control* s, int a) {
-  ZAZAVIZ_UP(on_scrolled(s, a));
 }
 int Container::on_checked_changed(Control* s) {
   ZAZAVIZ_UP(on_checked_changed(s));
