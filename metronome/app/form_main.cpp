@@ -63,7 +63,7 @@ FormMainMetronome::FormMainMetronome(Properties& properties)
       volume_panel(*this, u"panelVolume"),
       play_check(*this, u"chkPlayStop"),
       tap_control(*this, u"EasyTap"),
-      menu_item(*this, u"Menu", properties.translate(u"Menu"), 1, kPlacementMenu),
+      menu_item(*this, u"Menu", u"Menu", 1, kPlacementMenu),
       main_menu(*this, u"MenuMain"),
       tap_target(player, *this, [this](std::int32_t t) { set_tempo(t); }) {
   // One statement each: as two arguments of one call their order would be the compiler's.

@@ -76,6 +76,7 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   zazaviz::ControlFrame& skin_name() { return skin_name_frame; }
   zazaviz::MenuMainButton& play_soft_key() { return play_item; }
   zazaviz::MenuMainButton& stop_soft_key() { return stop_item; }
+  zazaviz::MenuMainButton& menu_soft_key() { return menu_item; }
 
   // One tap (pad, action key, digit keys).
   void tap();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -282,6 +283,19 @@ TEST_F(FormMain, TheWindowIsTitledWithTheProgramsNameInTheLanguage) {
   EXPECT_EQ(title(), u"Metronom");
   kit.rotate();
   EXPECT_EQ(title(), u"Metronom");
+}
+
+// A language without the soft keys' keys gives their built-in texts, not the last language's.
+TEST_F(FormMain, ALanguageWithoutTheKeysGivesTheBuiltInCaptions) {
+  start();
+  std::ofstream(fs::path(kit.dir()) / "app" / "Bare.lng") << "Tap Tap\n";
+  form->on_command(u"Language_German");
+  ASSERT_EQ(form->play_soft_key().caption, u"Start");
+  ASSERT_EQ(form->menu_soft_key().caption, u"Men\u00fc");
+  form->on_command(u"Language_Bare");
+  EXPECT_EQ(form->play_soft_key().caption, u"Play:)");
+  EXPECT_EQ(form->stop_soft_key().caption, u"Stop:)");
+  EXPECT_EQ(form->menu_soft_key().caption, u"Menu");
 }
 
 TEST_F(FormMain, ReloadsKeepTheState) {
