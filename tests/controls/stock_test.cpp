@@ -692,6 +692,22 @@ form Keys
   EXPECT_EQ(pixel(form, 25, 25), kRed);
 }
 
+// A stylus has no hover: once it is lifted nothing stays highlighted, on the form or in a panel.
+TEST_F(StockTest, NothingStaysHighlightedAfterATap) {
+  Owner form(nullptr, kit.properties(), u"Main");
+  kit.activate(form);
+  auto* holder = find<ControlPanel>(form, u"Holder");
+  ASSERT_NE(holder, nullptr);
+  kit.down(form, {15, 15});
+  EXPECT_EQ(form.hovered, find<ControlButton>(form, u"Play"));
+  kit.up(form, {15, 15});
+  EXPECT_EQ(form.hovered, nullptr);
+  EXPECT_EQ(pixel(form, 15, 15), kCyan);  // focused, not highlighted
+  kit.tap(form, {57, 7});
+  EXPECT_EQ(form.hovered, nullptr);
+  EXPECT_EQ(holder->children->hovered, nullptr);
+}
+
 TEST_F(StockTest, TimersOfControlsInsidePanelsFire) {
   Owner form(nullptr, kit.properties(), u"Main");
   kit.activate(form);

@@ -210,17 +210,18 @@ TEST_F(FormTest, PrivateKeyMessageWithACharacterFallsBackToTheKey) {
   EXPECT_THAT(pad->take(), ElementsAre());
 }
 
+// The stylus lifted, the control under it is left: nothing keeps a hover look.
 TEST_F(FormTest, TapPressesAndReleasesTheControlUnderThePointer) {
   Form form(nullptr, kit.properties(), u"Centered");
   kit.activate(form);
   auto* pad = formtest::find(form, u"Pad");
   pad->take();
   kit.tap(form, {12, 14});
-  EXPECT_THAT(pad->take(), ElementsAre("enter", "focus+", "down 12,14 0", "up 12,14 0"));
+  EXPECT_THAT(pad->take(), ElementsAre("enter", "focus+", "down 12,14 0", "up 12,14 0", "leave"));
   EXPECT_EQ(platform::capture_window(), 0u);
   kit.send(form, platform::msg::kPointerDoubleClick, 0, platform::pack_point(13, 14));
   kit.send(form, platform::msg::kPointerUp, 0, platform::pack_point(13, 15));
-  EXPECT_THAT(pad->take(), ElementsAre("down 13,14 1", "up 13,15 1"));
+  EXPECT_THAT(pad->take(), ElementsAre("enter", "down 13,14 1", "up 13,15 1", "leave"));
 }
 
 TEST_F(FormTest, HoldGestureGivesAContextPressAndReleaseOnly) {
@@ -230,12 +231,12 @@ TEST_F(FormTest, HoldGestureGivesAContextPressAndReleaseOnly) {
   pad->hold_gesture = true;
   pad->take();
   kit.hold(form, {20, 20});
-  EXPECT_THAT(pad->take(),
-              ElementsAre("enter", "focus+", "context-down 20,20 0", "context-up 20,20 0"));
+  EXPECT_THAT(pad->take(), ElementsAre("enter", "focus+", "context-down 20,20 0",
+                                       "context-up 20,20 0", "leave"));
   // A tap where the gesture is wanted still presses: the release ends the recognition.
   kit.advance_ms(1000);  // no double tap
   kit.tap(form, {21, 20});
-  EXPECT_THAT(pad->take(), ElementsAre("down 21,20 0", "up 21,20 0"));
+  EXPECT_THAT(pad->take(), ElementsAre("enter", "down 21,20 0", "up 21,20 0", "leave"));
 }
 
 TEST_F(FormTest, LosingTheCaptureReleasesAtTheLastReleasePoint) {
@@ -246,7 +247,7 @@ TEST_F(FormTest, LosingTheCaptureReleasesAtTheLastReleasePoint) {
   EXPECT_EQ(platform::capture_window(), form.window_handle());
   pad->take();
   kit.send(form, platform::msg::kCaptureLost);
-  EXPECT_THAT(pad->take(), ElementsAre("up -1,-1 0"));
+  EXPECT_THAT(pad->take(), ElementsAre("up -1,-1 0", "leave"));
   EXPECT_TRUE(contains(kit.log(), u"WM_CAPTURECHANGED\n"));
   kit.up(form, {20, 20});  // nothing pressed any more
   EXPECT_THAT(pad->take(), ElementsAre());
