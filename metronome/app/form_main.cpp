@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "audio/file_reader_wav.h"
 #include "dialogs/form_about.h"
@@ -38,7 +39,41 @@ Size current_screen() {
 
 FormMainMetronome::EasyTapControl::EasyTapControl(FormMainMetronome& form,
                                                   const std::u16string& name)
-    : Control(form, name, kModeSkin), owner(&form) {}
+    : Control(form, name, kModeSkin), owner(&form) {
+  pressed_picture = get_picture(u"Pressed", Picture());
+}
+
+void FormMainMetronome::EasyTapControl::reload_properties() {
+  Control::reload_properties();
+  pressed_picture = get_picture(u"Pressed", Picture());
+}
+
+void FormMainMetronome::EasyTapControl::paint(Canvas& canvas, Point dirty_position,
+                                              Size dirty_size) {
+  if (pressed_look) pressed_picture.draw(canvas, position, size);
+  Control::paint(canvas, dirty_position, dirty_size);
+}
+
+void FormMainMetronome::EasyTapControl::show_tap() {
+  pressed_look = true;
+  invalidate();
+  start_timer(pressed_seconds);
+}
+
+void FormMainMetronome::EasyTapControl::on_timer() {
+  if (pressed_look) {
+    pressed_look = false;
+    invalidate();
+    if (owner->tap_count > 0) {
+      start_timer(metronome::TapTempo::reset_seconds - pressed_seconds);
+    } else {
+      stop_timer();
+    }
+    return;
+  }
+  stop_timer();
+  owner->end_tap_count();
+}
 
 void FormMainMetronome::EasyTapControl::on_pointer_down(Point point, int double_tap) {
   owner->tap();
@@ -155,6 +190,31 @@ void FormMainMetronome::set_volume(double v) {
 
 void FormMainMetronome::tap() {
   tap_tempo.tap(platform::tick_count(), tap_target);
+  const std::size_t intervals = tap_tempo.tap_intervals().size();
+  tap_count = intervals < metronome::TapTempo::tempo_intervals
+                  ? static_cast<std::int32_t>(intervals) + 1
+                  : 0;
+  show_tap_count();
+  tap_control.show_tap();
+}
+
+void FormMainMetronome::show_tap_count() {
+  auto* pad = dynamic_cast<ControlFrame*>(find_control(u"frmTapPad"));
+  if (!pad) return;
+  if (tap_count == 0) {
+    if (!pad_text.empty()) pad->set_text(pad_text);
+    pad_text.clear();
+    return;
+  }
+  if (pad_text.empty()) pad_text = pad->text;
+  const std::string count =
+      std::to_string(tap_count) + " / " + std::to_string(metronome::TapTempo::tempo_intervals + 1);
+  pad->set_text(std::u16string(count.begin(), count.end()));
+}
+
+void FormMainMetronome::end_tap_count() {
+  tap_count = 0;
+  show_tap_count();
 }
 
 void FormMainMetronome::show_skin_name() {
@@ -251,6 +311,9 @@ int FormMainMetronome::on_fill_menu(MenuEntry& entry) {
 void FormMainMetronome::reload() {
   Form::reload();
   show_skin_name();
+  // The pad was made anew with its own text.
+  pad_text.clear();
+  show_tap_count();
 }
 
 bool FormMainMetronome::key_down(int key_code) {

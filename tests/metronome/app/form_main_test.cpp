@@ -236,6 +236,47 @@ TEST_F(FormMain, OneSkinAndOneLanguageGiveOnlyAboutAndExit) {
   EXPECT_EQ(menu(), (std::vector<std::u16string>{u"About", u"Exit"}));
 }
 
+// Each tap presses the pad for a moment; until the tempo follows (the fifth tap) the pad counts
+// the taps, and a pause that starts the series anew gives it its own text back.
+class TapPad : public FormMain, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TapPad, ShowsEachTapAndCountsUntilTheTempoFollows) {
+  {
+    start({GetParam()}, {"English"});
+    auto* pad = dynamic_cast<zazaviz::ControlFrame*>(form->find_control(u"frmTapPad"));
+    ASSERT_NE(pad, nullptr);
+    const zazaviz::Point edge{pad->position.x + 1, pad->position.y + pad->size.height / 2};
+    const auto shown = [&] {
+      form->invalidate_rect({}, form->size);
+      kit.pump();
+      return kit.pixel(*form, edge.x, edge.y);
+    };
+    const std::uint32_t plain = shown();
+    kit.advance_ms(4000);
+    const std::u16string own = pad->text;
+    const std::u16string counts[] = {u"1 / 5", u"2 / 5", u"3 / 5", u"4 / 5", own};
+    for (const std::u16string& want : counts) {
+      form->tap();
+      EXPECT_EQ(pad->text, want);
+      EXPECT_NE(shown(), plain);  // pressed
+      kit.advance_ms(150);
+      EXPECT_EQ(shown(), plain);
+      kit.advance_ms(350);
+    }
+    EXPECT_EQ(form->current_tempo(), 120);
+    kit.advance_ms(4000);
+    form->tap();
+    EXPECT_EQ(pad->text, u"1 / 5");
+    form->on_command(u"#ScreenResolution#");  // a reload keeps the count
+    pad = dynamic_cast<zazaviz::ControlFrame*>(form->find_control(u"frmTapPad"));
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->text, u"1 / 5");
+    kit.advance_ms(3100);
+    EXPECT_EQ(pad->text, own);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(BothSkins, TapPad, ::testing::Values("Daylight", "Stage"));
+
 TEST_F(FormMain, DigitAndEnterKeysTapEvenWithASelectorFocused) {
   start();
   form->set_focused_control(&form->tempos());
