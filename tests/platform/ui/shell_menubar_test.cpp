@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -401,6 +402,72 @@ TEST_F(PopupKeysTest, LevelsStayBetweenTheBarsWithTheirFrameOnEverySide) {
   // The selected last row is drawn just above the bottom border.
   EXPECT_EQ(shot.pixel(seen.left + 5, seen.bottom - 4), 0x3050A0u);
   reset_window_system();
+}
+
+// On a 192-dpi screen the check mark and the sub-menu arrow are the 96-dpi ones with every pixel
+// doubled, beside the doubled text: nothing of the pop-up stays at single size.
+TEST_F(PopupKeysTest, CheckMarksAndArrowsFollowTheScreensScale) {
+  using Pixels = std::set<std::pair<int, int>>;
+  struct Drawn {
+    Pixels check, arrow;
+  };
+  auto draw = [&](int width, int height) {
+    reset_window_system();
+    SetUp();
+    set_device_profile(DeviceProfile{DeviceKind::kPocket, width, height, 5});
+    const int s = screen_dots_per_inch() / 96;
+    menu.clear();
+    menu.push_back(item(u"Top", 1));
+    menu.push_back(item(u"Checked", 2, true, true));
+    menu.push_back(item(u"Sub", 0));
+    menu.back().children = {item(u"A", 21)};
+    Rect seen;
+    Bitmap shot;
+    WindowHandle w = make();
+    set_window_proc(
+        w,
+        [&](WindowHandle h, std::uint32_t id, std::uint64_t wp, std::int64_t lp) -> std::int64_t {
+          if (id == msg::kUser) {
+            post_message(h, msg::kUser + 1);
+            shell::track_popup_menu(h, menu, Point{0, 60 * s}, shell::MenuCorner::kTopLeft);
+          }
+          if (id == msg::kUser + 1) {
+            WindowHandle popup = find_window(shell::kPopupMenuClass);
+            seen = window_rect(popup);
+            update_window(popup);
+            compose_screen(shot);
+            shell::close_popup_menu();
+          }
+          return default_window_proc(h, id, wp, lp);
+        });
+    post_message(w, msg::kUser);
+    pump();
+    reset_window_system();
+    Drawn d;
+    // Black pixels of the check column and of the arrow column, the frame left out.
+    for (int y = seen.top + s; y < seen.bottom - s; ++y) {
+      for (int x = seen.left + s; x < seen.left + 14 * s; ++x)
+        if (shot.pixel(x, y) == 0u) d.check.insert({x - seen.left, y - seen.top});
+      for (int x = seen.right - 14 * s; x < seen.right - s; ++x)
+        if (shot.pixel(x, y) == 0u) d.arrow.insert({x - seen.right, y - seen.top});
+    }
+    return d;
+  };
+  const Drawn single = draw(240, 320);
+  ASSERT_FALSE(single.check.empty());
+  ASSERT_FALSE(single.arrow.empty());
+  auto doubled = [](const Pixels& p) {
+    Pixels out;
+    for (auto [x, y] : p)
+      for (int dx = 0; dx < 2; ++dx)
+        for (int dy = 0; dy < 2; ++dy) out.insert({2 * x + dx, 2 * y + dy});
+    return out;
+  };
+  for (auto [width, height] : {std::pair{480, 640}, std::pair{640, 480}}) {
+    const Drawn twice = draw(width, height);
+    EXPECT_EQ(twice.check, doubled(single.check)) << width << "x" << height;
+    EXPECT_EQ(twice.arrow, doubled(single.arrow)) << width << "x" << height;
+  }
 }
 
 // A sub-menu opens to the right of its row, or to the left of its level where the right has no
