@@ -102,6 +102,20 @@ void draw_down_arrow(BasicDC& dc, int cx, int top, std::uint32_t color) {
 
 }  // namespace
 
+std::u16string shorten_with_ellipsis(std::u16string_view text, int width, int pixel_height) {
+  if (BasicDC::text_width(text, pixel_height) <= width) return std::u16string(text);
+  std::size_t n = text.size();
+  std::u16string out;
+  for (;;) {
+    // Never between the two halves of a surrogate pair.
+    if (n > 0 && text[n - 1] >= 0xD800 && text[n - 1] < 0xDC00) --n;
+    out.assign(text.substr(0, n));
+    out += u'\u2026';
+    if (n == 0 || BasicDC::text_width(out, pixel_height) <= width) return out;
+    --n;
+  }
+}
+
 void draw_bars(Bitmap& screen) {
   Rect top = top_bar_rect();
   BasicDC dc(screen);
@@ -164,13 +178,17 @@ void draw_bars(Bitmap& screen) {
     int y = bottom.top + (bottom.height() - th) / 2;
     Rect half_left{0, bottom.top, bottom.width() / 2, bottom.bottom};
     Rect half_right{bottom.width() / 2 + 1, bottom.top, bottom.right, bottom.bottom};
+    // A label wider than its half keeps its start and ends in an ellipsis.
+    const int room = std::max(0, half_left.width() - 4);
+    const std::u16string left = shorten_with_ellipsis(keys.left, room, th);
+    const std::u16string right = shorten_with_ellipsis(keys.right, room, th);
     dc.set_clip(half_left);
-    int lw = BasicDC::text_width(keys.left, th);
-    dc.draw_text((half_left.width() - lw) / 2, y, keys.left,
+    int lw = BasicDC::text_width(left, th);
+    dc.draw_text((half_left.width() - lw) / 2, y, left,
                  keys.left_enabled ? kBarTextColor : kGreyTextColor, th);
     dc.set_clip(half_right);
-    int rw = BasicDC::text_width(keys.right, th);
-    dc.draw_text(half_right.left + (half_right.width() - rw) / 2, y, keys.right,
+    int rw = BasicDC::text_width(right, th);
+    dc.draw_text(half_right.left + (half_right.width() - rw) / 2, y, right,
                  keys.right_enabled ? kBarTextColor : kGreyTextColor, th);
     dc.reset_clip();
   }

@@ -34,6 +34,9 @@ struct SoftKeys {
   bool right_popup = false;
 };
 void set_soft_keys(WindowHandle w, const SoftKeys& keys);
+// `text` as drawn in `width` pixels at `pixel_height`: whole where it fits, else its longest start
+// that fits followed by an ellipsis ("\u2026"; the ellipsis alone where nothing more fits).
+std::u16string shorten_with_ellipsis(std::u16string_view text, int width, int pixel_height);
 void clear_soft_keys(WindowHandle w);
 // False when the window has none.
 bool soft_keys(WindowHandle w, SoftKeys& out);

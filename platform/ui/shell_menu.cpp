@@ -259,7 +259,8 @@ void paint_level(WindowHandle w, const Level& level) {
     std::u16string_view shortcut = shortcut_of(it);
     int label_right = shortcut.empty() ? sz.width - arrow_column() : shortcut_left - 4 * s;
     dc.limit_clip(Rect{check_column(), top, label_right, top + row_height()});
-    dc.draw_text(check_column(), top + 4 * s, label_of(it), fg, th);
+    dc.draw_text(check_column(), top + 4 * s,
+                 shorten_with_ellipsis(label_of(it), label_right - check_column(), th), fg, th);
     dc.set_clip(inside);
     if (!shortcut.empty()) dc.draw_text(shortcut_left, top + 4 * s, shortcut, fg, th);
     if (!it.children.empty()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/clock.h"
+#include "platform/raster/dc_basic.h"
 #include "platform/ui/device.h"
 #include "platform/ui/host.h"
 #include "platform/ui/resources.h"
@@ -210,6 +211,54 @@ TEST_F(MenuBarTest, SoftKeyBarFromItsRecordWithTextsEnabledStatesAndAKeptPopup) 
   std::vector<shell::BarButton> buttons;
   EXPECT_FALSE(shell::command_bar(w, buttons));
   reset_window_system();  // before the procedure's captured state goes
+}
+
+TEST(ShortenWithEllipsis, KeepsTheStartAndEndsInAnEllipsis) {
+  const int th = 12;
+  const std::u16string long_text = u"Wiedergabe beenden";
+  const int whole = BasicDC::text_width(long_text, th);
+  struct Case {
+    int width;
+    bool whole;
+  };
+  for (const Case& c : {Case{whole, true}, Case{whole + 10, true}, Case{whole - 1, false},
+                        Case{whole / 2, false}, Case{0, false}}) {
+    const std::u16string got = shell::shorten_with_ellipsis(long_text, c.width, th);
+    if (c.whole) {
+      EXPECT_EQ(got, long_text) << c.width;
+      continue;
+    }
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), u'\u2026') << c.width;
+    EXPECT_EQ(long_text.compare(0, got.size() - 1, got, 0, got.size() - 1), 0) << c.width;
+    if (got.size() > 1) {
+      EXPECT_LE(BasicDC::text_width(got, th), c.width) << c.width;
+    }
+  }
+  // A surrogate pair is never cut in two.
+  const std::u16string pairs = u"\U0001D11E\U0001D11E\U0001D11E\U0001D11E";
+  const std::u16string cut = shell::shorten_with_ellipsis(pairs, 2 * th, th);
+  EXPECT_EQ(cut.size() % 2, 1u);
+}
+
+// A soft-key label wider than its half is shortened, not cut at both ends: the half's outer
+// edge keeps the bar's colour.
+TEST_F(MenuBarTest, ALongSoftKeyLabelKeepsItsStart) {
+  set_device_profile(DeviceProfile{DeviceKind::kSmartphone, 176, 220, 5});
+  WindowHandle w = make();
+  shell::SoftKeys keys;
+  keys.left = u"Wiedergabe beenden jetzt";
+  keys.right = u"Men\u00fc";
+  shell::set_soft_keys(w, keys);
+  pump();
+  const Bitmap shot = screen();
+  const Rect bottom = shell::bottom_bar_rect();
+  const std::uint32_t bar = shot.pixel(1, bottom.top + 1);
+  for (int y = bottom.top; y < bottom.bottom; ++y) {
+    EXPECT_EQ(shot.pixel(0, y), bar) << y;
+    EXPECT_EQ(shot.pixel(1, y), bar) << y;
+  }
+  reset_window_system();
 }
 
 TEST_F(MenuBarTest, BarsNeedAWindowAndARecordAndGoWithTheirWindow) {
