@@ -261,6 +261,59 @@ TEST_F(MenuBarTest, ALongSoftKeyLabelKeepsItsStart) {
   reset_window_system();
 }
 
+// Eight German items do not fit a 240-pixel bar: every button shown lies on the bar, and the rest
+// are reached through the overflow button's drop-down (a drop-down's entry opens its own).
+TEST_F(MenuBarTest, WhatDoesNotFitTheCommandBarGoesIntoAnOverflowDropDown) {
+  WindowHandle w = make();
+  const char16_t* const texts[] = {u"Abspielen",       u"Anhalten", u"Tempo",   u"Takt",
+                                   u"Lautst\u00e4rke", u"Info",     u"Beenden", u"Men\u00fc"};
+  std::vector<shell::BarButton> buttons;
+  for (int i = 0; i < 8; ++i) {
+    shell::BarButton b;
+    b.text = texts[i];
+    b.command = 200 + static_cast<std::uint64_t>(i);
+    b.popup = i == 7;
+    buttons.push_back(b);
+  }
+  shell::set_command_bar(w, buttons);
+  pump();
+  const Rect bottom = shell::bottom_bar_rect();
+  const Rect more = shell::command_bar_overflow_rect(w);
+  ASSERT_FALSE(more.empty());
+  EXPECT_LE(more.right, bottom.right);
+  std::vector<std::uint64_t> hidden;
+  const std::vector<Rect> rects = shell::command_bar_rects(w);
+  ASSERT_EQ(rects.size(), 8u);
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    if (rects[i].empty()) {
+      hidden.push_back(buttons[i].command);
+      continue;
+    }
+    EXPECT_LE(rects[i].right, more.left) << i;
+  }
+  ASSERT_FALSE(hidden.empty());
+  EXPECT_EQ(hidden.back(), 207u);
+  // The drop-down lists the hidden ones; choosing a plain one commands it.
+  std::vector<std::uint64_t> listed;
+  shell::set_menu_chooser([&](const std::vector<shell::MenuItem>& items) {
+    listed.clear();
+    for (const shell::MenuItem& m : items) listed.push_back(m.command);
+    return items.front().command;
+  });
+  tap(Point{(more.left + more.right) / 2, (more.top + more.bottom) / 2});
+  pump();
+  EXPECT_EQ(listed, hidden);
+  EXPECT_THAT(commands, ElementsAre(hidden.front()));
+  // The drop-down button's entry opens its own drop-down.
+  on_init_popup = [](shell::PopupMenu& menu, std::int64_t) { menu.items = {item(u"Exit", 300)}; };
+  shell::set_menu_chooser(
+      [&](const std::vector<shell::MenuItem>& items) { return items.back().command; });
+  tap(Point{(more.left + more.right) / 2, (more.top + more.bottom) / 2});
+  pump();
+  EXPECT_THAT(commands, ElementsAre(hidden.front(), 300u));
+  reset_window_system();
+}
+
 TEST_F(MenuBarTest, BarsNeedAWindowAndARecordAndGoWithTheirWindow) {
   WindowHandle w = make();
   shell::MenuBarParams none{w, 4242, nullptr, 0};
