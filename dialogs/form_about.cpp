@@ -35,8 +35,10 @@ AboutControls::AboutControls(FormAbout& owner, const std::u16string& text)
 void AboutControls::apply() {
   product.set_text(product_text);
   const std::u16string path = os::expand_path(kLogoSkinPath);
-  zazaviz::Picture small(path, form.properties->translate(portal + u"_LOGO_S"), true, 1);
-  zazaviz::Picture medium(path, form.properties->translate(portal + u"_LOGO_M"), true, 1);
+  // At the dialogs skin's scale: the "_x2" files where the screen draws twice as large.
+  const int scale = form.properties->scale();
+  zazaviz::Picture small(path, form.properties->translate(portal + u"_LOGO_S"), true, scale);
+  zazaviz::Picture medium(path, form.properties->translate(portal + u"_LOGO_M"), true, scale);
   const zazaviz::Size room = logo.size;
   const zazaviz::Size m = medium.size();
   const bool medium_fits = medium.is_loaded() && m.width <= room.width && m.height <= room.height;
