@@ -4,7 +4,8 @@
 // searched with all its subfolders, or a single file), the per-user system folder "%windows%"
 // (its own "*.skin" files only), then the folder named by the default value of every subkey of
 // the registry key. A file qualifies when its header fits this device kind, the name filter
-// (when not empty) and the screen. `found` keeps the order of discovery. UI thread only.
+// (when not empty) and the screen, and the whole file is a well-formed skin. `found` keeps the
+// order of discovery. UI thread only.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "foundation/os/log.h"
+#include "foundation/os/path.h"
+#include "skin/properties_impl.h"
 
 namespace zazaviz {
 
@@ -68,6 +70,14 @@ Properties::Properties()
       translator_(std::make_unique<StringTranslator>()) {}
 
 Properties::~Properties() = default;
+
+const std::u16string& Properties::skin_path() const {
+  return impl_->skin_path();
+}
+
+int Properties::scale() const {
+  return impl_->scale();
+}
 
 std::uint32_t Properties::control_node(const std::u16string& form, const std::u16string& control) {
   if (!impl_->valid()) report_no_skin(impl_->skin_path());
@@ -213,12 +223,30 @@ std::u16string Properties::translate(const std::u16string& text,
   return translator_->translate(text, fallback);
 }
 
-void Properties::load_skin(const std::u16string& skin_path, const std::u16string& language_path,
+bool Properties::load_skin(const std::u16string& skin_path, const std::u16string& language_path,
                            Size screen) {
   bool opened = false;
   translator_ = std::make_unique<StringTranslator>(StringTranslator::load(language_path, &opened));
-  impl_ = std::make_unique<PropertiesImpl>(skin_path, screen);
+  auto fresh = std::make_unique<PropertiesImpl>(skin_path, screen);
+  const bool loaded = fresh->valid();
+  if (!loaded && impl_->valid()) {
+    const std::u16string real = os::expand_path(skin_path);
+    if (skin_path == impl_->skin_path()) {
+      os::get_log() << u"Error: skin [" << real
+                    << u"] cannot be read again: laid out from the image in memory\n";
+      fresh = std::make_unique<PropertiesImpl>(skin_path, impl_->bytes(),
+                                               SkinDevice::for_screen(screen));
+    } else {
+      os::get_log() << u"Error: skin [" << real << u"] cannot be used: the current skin stays\n";
+    }
+  }
+  if (fresh->valid() || !impl_->valid()) impl_ = std::move(fresh);
   notify();
+  return loaded;
+}
+
+bool Properties::has_skin() const {
+  return impl_->valid();
 }
 
 bool Properties::load_language(const std::u16string& path) {
@@ -232,6 +260,24 @@ bool Properties::load_language(const std::u16string& path) {
 
 void Properties::set_impl(std::unique_ptr<PropertiesImpl> impl) {
   impl_ = std::move(impl);
+}
+
+void Properties::set_skin(const std::u16string& path, const SkinDevice& device) {
+  set_impl(std::make_unique<PropertiesImpl>(path, device));
+}
+
+bool Properties::skin_valid() const {
+  return impl_->valid();
+}
+
+int Properties::skin_scale() const {
+  return impl_->scale();
+}
+
+std::optional<std::u16string> Properties::chosen_form(std::u16string_view name) {
+  const std::uint32_t node = impl_->choose_form(name);
+  if (!node) return std::nullopt;
+  return impl_->image().string_at(impl_->image().u32(node + skin::kNodeName));
 }
 
 void Properties::notify() {

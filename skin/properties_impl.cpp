@@ -38,7 +38,10 @@ PropertiesImpl::PropertiesImpl(std::u16string path, const SkinDevice& device)
   log_record_sizes();
   SkinBytes read = read_skin_bytes(path_, SkinRead::kWhole);
   bytes_ = std::move(read.bytes);
-  if (read.short_read) {
+  if (read.too_large) {
+    os::get_log() << u"Error: skin [" << path_ << u"] is larger than 8 MiB: refused\n";
+    bytes_.clear();
+  } else if (read.short_read) {
     os::get_log() << u"Error: skin [" << path_
                   << (read.from_archive ? u"] failed to load from archive\n"
                                         : u"] failed to load\n");
@@ -78,6 +81,12 @@ bool PropertiesImpl::fits_device(const std::u16string& path, const std::u16strin
   const SkinBytes read = read_skin_bytes(path, SkinRead::kHeader);
   const SkinImage header(read.bytes.data(), read.bytes.size());
   return header_check(header, app_name, smartphone, width, height);
+}
+
+bool PropertiesImpl::well_formed(const std::u16string& path) {
+  const SkinBytes read = read_skin_bytes(path, SkinRead::kWhole);
+  const SkinImage image(read.bytes.data(), read.bytes.size());
+  return !read.short_read && header_valid(image) && validate_skin(image).empty();
 }
 
 PropertiesImpl::~PropertiesImpl() = default;

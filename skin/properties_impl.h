@@ -14,26 +14,10 @@
 #include "canvas/geometry.h"
 #include "canvas/picture.h"
 #include "skin/skin_image.h"
+#include "skin/skin_probe.h"
 #include "skin/string_translator.h"
 
 namespace zazaviz {
-
-// The device facts a skin is loaded for: the device type, the screen size and the work area
-// (without the input-panel adjustment), fixed at construction.
-struct SkinDevice {
-  // This device's facts for a screen of the given size.
-  static SkinDevice for_screen(Size screen);
-  // The facts of a device of the given kind (tools that check skins for either kind).
-  static SkinDevice for_device(bool smartphone, Size screen);
-
-  bool smartphone = false;
-  std::int32_t screen_width = 0;
-  std::int32_t screen_height = 0;
-  std::int32_t work_x = 0;
-  std::int32_t work_y = 0;
-  std::int32_t work_width = 0;
-  std::int32_t work_height = 0;
-};
 
 class PropertiesImpl : public StringTranslator {
  public:
@@ -54,6 +38,7 @@ class PropertiesImpl : public StringTranslator {
 
   bool valid() const { return valid_; }
   const skin::SkinImage& image() const { return view_; }
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
   const std::u16string& skin_path() const { return path_; }
   int scale() const { return scale_; }
   const SkinDevice& device() const { return device_; }
@@ -73,6 +58,8 @@ class PropertiesImpl : public StringTranslator {
   // The header check of the skin at `path` for an application name (empty: any) and a screen
   // size on this device; reads only the header.
   static bool fits_device(const std::u16string& path, const std::u16string& app_name, Size screen);
+  // Whether the skin at `path` reads whole and is well formed (`validate_skin`); reads it all.
+  static bool well_formed(const std::u16string& path);
   static bool fits_device(const std::u16string& path, const std::u16string& app_name,
                           std::int32_t width, std::int32_t height, bool smartphone);
 

@@ -6,7 +6,7 @@
 #include "controls/stock_controls.h"
 #include "foundation/os/application.h"
 #include "foundation/os/log.h"
-#include "menus/menu_manager_impls.h"
+#include "menus/menu_bars.h"
 #include "metronome/app/form_main.h"
 #include "metronome/app/skin_choice.h"
 #include "metronome/engine/settings.h"
@@ -45,6 +45,8 @@ int metronome_main(const void* instance, const std::u16string& command_line) {
     form->set_tempo(play.tempo);
     form->set_pattern(play.pattern);
     form->set_volume(play.volume);
+    form->pcm_player().set_latency_offset_ms(settings::read_latency_ms());
+    form->begin_playing();
     form->do_modal();
     settings::save_settings(form->current_tempo(), form->current_pattern(),
                             form->pcm_player().volume(), properties->skin_path(),

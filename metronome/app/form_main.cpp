@@ -6,6 +6,8 @@
 
 #include "audio/file_reader_wav.h"
 #include "dialogs/form_about.h"
+#include "foundation/os/log.h"
+#include "foundation/os/path.h"
 #include "menus/menu_entry.h"
 #include "menus/menu_manager.h"
 #include "metronome/app/skin_choice.h"
@@ -137,7 +139,8 @@ FormMainMetronome::FormMainMetronome(Properties& properties)
 
   BeatEngine::attach(&level_meter);
   level_meter.attach(&player);
-  player.play();
+  // Playing, but the chain pulls from begin_playing() on: a block pulled now would hold the
+  // first beat at the selectors' tempo, not the stored one.
   play_item.set_visible(false);
   play_check.set_checked(true);
   play_check.set_focusable(false);
@@ -186,6 +189,10 @@ void FormMainMetronome::set_pattern(std::int32_t p) {
 void FormMainMetronome::set_volume(double v) {
   player.set_volume(v);
   volume_panel.position_bar.set_value(v);
+}
+
+void FormMainMetronome::begin_playing() {
+  if (playing()) player.play();
 }
 
 void FormMainMetronome::tap() {
@@ -237,6 +244,12 @@ void FormMainMetronome::show_about() {
   // A skin of its own, in the language in use; the metronome plays on meanwhile.
   Properties about_properties;
   about_properties.load_skin(about_skin, properties->language_path(), current_screen());
+  if (!about_properties.has_skin()) {
+    // Gone or damaged: no About, and the metronome goes on (the log names the file).
+    os::get_log() << u"Error: the about dialog's skin [" << os::expand_path(about_skin)
+                  << u"] is not usable\n";
+    return;
+  }
   {
     dialogs::FormAbout about(this, about_properties, u"About", u"Metronome v 1.0");
     about.do_modal();

@@ -2,10 +2,12 @@
 // the beat engine itself (the audio chain's source), owns the rest of the chain (level meter and
 // PCM player) and turns the user's actions into tempo, pattern, volume and play/stop changes.
 //
-// Construction loads the two clicks, links the chain and starts playing; the selectors' first
-// notifications leave tempo 30 and pattern 7 until start-up applies the stored settings. The
-// state (tempo, pattern, volume, playing, tap series) outlives every reload of the skin or the
-// language. Main thread only, except get_data (the player's thread, see beat_engine.h).
+// Construction loads the two clicks, links the chain and shows it playing; the selectors' first
+// notifications leave tempo 30 and pattern 7 until start-up applies the stored settings, and
+// only then does begin_playing() let the player pull, so the first beat is at the stored tempo
+// and pattern. The state (tempo, pattern, volume, playing, tap series) outlives every reload of
+// the skin or the language. Main thread only, except get_data (the player's thread, see
+// beat_engine.h).
 #pragma once
 
 #include <cstdint>
@@ -73,6 +75,10 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   void set_pattern(std::int32_t p);
   // Limited to 0.0..1.0 by the player and the volume bar.
   void set_volume(double v);
+
+  // The player's first play(), once the stored tempo and pattern are in the engine (nothing
+  // when the user stopped it in between).
+  void begin_playing();
 
   std::int32_t current_tempo();
   std::int32_t current_pattern();

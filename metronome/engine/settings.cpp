@@ -144,6 +144,12 @@ PlaySettings read_play_settings() {
   return s;
 }
 
+std::int32_t read_latency_ms() {
+  auto stored = static_cast<std::uint32_t>(default_latency_ms);
+  os::read_dword(key_text(), std::u16string(latency_name), stored);
+  return std::clamp(static_cast<std::int32_t>(stored), min_latency_ms, max_latency_ms);
+}
+
 std::vector<Write> settings_writes(std::int32_t tempo, std::int32_t pattern, double volume,
                                    std::u16string_view skin_path,
                                    std::u16string_view language_path) {

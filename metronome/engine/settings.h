@@ -7,6 +7,8 @@
 //   "Volume"    string         decimal number ("%f")    missing: 1.0   limited to 0.0..1.0
 //   "Skin"      string         base name of the skin    missing: empty (the first skin found)
 //   "Language"  string         base name of the language file   missing: empty (the first found)
+//   "LatencyMs" 32-bit number  output delay no device reports, in ms   missing: 0
+//                                                                      limited to -200..200
 // and under "HKEY_CURRENT_USER\Software\Orvek" the log switch "Log", which the entry sets to 1
 // at every start.
 //
@@ -15,6 +17,8 @@
 //   read_skin_choice()                        before the main form: select skin, then language
 //   read_play_settings()                      after release_startup_lock; then set_tempo,
 //                                             set_pattern, set_volume on the form, in that order
+//   read_latency_ms()                         then the player's latency offset, and the form
+//                                             starts playing (no pull before the stored tempo)
 //   save_settings(...)                        after do_modal, before the form is destroyed
 // A second copy calls only switch_log_on(): it never touches the "Metronome" key.
 // Registry results are ignored throughout: a failed read keeps the default, a failed write is
@@ -82,6 +86,15 @@ struct PlaySettings {
 // form's set_tempo, set_pattern and set_volume do (500 gives 240, 0 gives 30, pattern 9 gives 1,
 // -1 gives 7), so applying them changes nothing further.
 PlaySettings read_play_settings();
+
+inline constexpr std::u16string_view latency_name = u"LatencyMs";
+inline constexpr std::int32_t default_latency_ms = 0;
+inline constexpr std::int32_t min_latency_ms = -200;
+inline constexpr std::int32_t max_latency_ms = 200;
+
+// "LatencyMs" as a signed 32-bit number limited to -200..200 (missing or of another kind: 0).
+// Only read: nothing in the program changes it, so the saving leaves it as the user stored it.
+std::int32_t read_latency_ms();
 
 // One registry write of the saving, in its order.
 struct Write {

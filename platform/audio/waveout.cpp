@@ -122,6 +122,11 @@ std::uint64_t Device::position() const {
   return position_locked();
 }
 
+std::uint64_t Device::heard() const {
+  std::lock_guard lock(mutex_);
+  return std::min(heard_locked(), position_locked());
+}
+
 std::size_t Device::queued() const {
   std::lock_guard lock(mutex_);
   return queue_.size();
@@ -414,6 +419,13 @@ WaveResult waveout_get_position(WaveOutHandle h, std::uint64_t* frames) {
   if (!frames) return WaveResult::invalid_param;
   WAVEOUT_DEVICE_OR_FAIL(h);
   *frames = d->position();
+  return WaveResult::ok;
+}
+
+WaveResult waveout_get_heard(WaveOutHandle h, std::uint64_t* frames) {
+  if (!frames) return WaveResult::invalid_param;
+  WAVEOUT_DEVICE_OR_FAIL(h);
+  *frames = d->heard();
   return WaveResult::ok;
 }
 

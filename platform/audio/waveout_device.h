@@ -47,6 +47,9 @@ class Device {
   virtual void catch_up() {}
   // Under the lock: the frames played so far. The base counts what render() consumed.
   virtual std::uint64_t position_locked() const { return position_; }
+  // Under the lock: the frames heard so far, at most the position. Exact where the device itself
+  // is the speaker; the SDL backend estimates what is still on the way.
+  virtual std::uint64_t heard_locked() const { return position_locked(); }
 
   WaveResult prepare(WaveHeader* h);
   WaveResult unprepare(WaveHeader* h);
@@ -57,6 +60,7 @@ class Device {
   void set_volume(std::uint32_t level);
   std::uint32_t volume() const;
   std::uint64_t position() const;
+  std::uint64_t heard() const;
 
   // After stop(): returns every queued buffer and posts kWaveOutClosed.
   void finish_close();

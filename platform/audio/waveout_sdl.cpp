@@ -2,14 +2,17 @@
 // applies the level and fills what is missing (no buffer queued, paused) with silence. The
 // format is handed to SDL as it is; SDL converts when the hardware wants another one.
 //
-// The position counts frames handed to SDL, which runs ahead of what is heard by SDL's own
-// buffer (1024 frames).
+// The position counts frames handed to SDL; what is heard is estimated from it, the obtained
+// buffer size and the callback timing (heard_locked, docs/waveout.md).
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 #include "platform/audio/waveout_device.h"
 
@@ -73,6 +76,7 @@ class SdlDevice final : public Device {
       return false;
     }
     silence_ = have.silence;
+    note_obtained(have);
     SDL_PauseAudioDevice(device_, 0);
     return true;
   }
@@ -87,14 +91,77 @@ class SdlDevice final : public Device {
  private:
   static void callback(void* self, Uint8* stream, int len) {
     auto* d = static_cast<SdlDevice*>(self);
+    d->note_callback();
     std::size_t align = d->format().block_align;
     std::size_t frames = static_cast<std::size_t>(len) / align;
     std::size_t n = d->render(stream, frames);
     std::memset(stream + n * align, d->silence_, static_cast<std::size_t>(len) - n * align);
   }
 
+  // The sound card's time: real even when the platform clock is virtual.
+  static std::int64_t steady_us() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+
+  // What stays between a callback and the speaker: the buffer the callback fills and, behind
+  // it, what the sound server holds when the callback comes. SDL asks PulseAudio for a target
+  // length of one buffer, and calls back when the server requests more: once its minimum
+  // request is free (by the server's rule a quarter of the target, at most 20 ms). By the same
+  // rule the sink gets (target - 2 requests) / 2 of the target, and a sink that renders a block
+  // and waits until it has played holds half of that on average. ALSA gets two periods of one
+  // buffer each and SDL calls back when one is free, so one buffer stays there; the dummy and
+  // disk drivers take the buffer at once.
+  void note_obtained(const SDL_AudioSpec& have) {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const std::string_view name = driver ? driver : "";
+    const std::int64_t buffer = have.samples;
+    std::int64_t held = buffer;
+    if (name == "dummy" || name == "disk") {
+      held = 0;
+    } else if (name == "pulseaudio") {
+      const std::int64_t request = std::min<std::int64_t>(buffer / 4, have.freq / 50);
+      const std::int64_t sink = std::max<std::int64_t>(0, (buffer - 2 * request) / 2);
+      held = buffer - request - sink / 2;
+    }
+    std::lock_guard lock(mutex_);
+    server_frames_ = held;
+    callback_us_ = -1;
+  }
+
+  void note_callback() {
+    std::lock_guard lock(mutex_);
+    callback_us_ = steady_us();
+    callback_position_ = position_;
+  }
+
+  // The frames before the last callback's buffer were at the speaker at that callback, less
+  // what the server still held; from there the speaker moves on at the rate, up to what was
+  // handed over (a device that stopped calling back has played everything out). A late
+  // callback must not take back what was already said to be heard.
+  std::uint64_t heard_locked() const override {
+    if (heard_floor_ > position_) heard_floor_ = 0;  // reset since
+    // No callback since SDL's device opened: nothing is on the way (what an earlier one took
+    // has been played out).
+    if (callback_us_ < 0) return heard_floor_ = position_;
+    const std::int64_t rate = format().samples_per_second;
+    const std::int64_t elapsed = (steady_us() - callback_us_) * rate / 1'000'000;
+    const std::int64_t at = static_cast<std::int64_t>(std::min(callback_position_, position_)) -
+                            server_frames_ + elapsed;
+    const auto estimate = static_cast<std::uint64_t>(
+        std::clamp<std::int64_t>(at, 0, static_cast<std::int64_t>(position_)));
+    heard_floor_ = std::max(heard_floor_, estimate);
+    return heard_floor_;
+  }
+
   SDL_AudioDeviceID device_ = 0;
   Uint8 silence_ = 0;
+  // Under the device lock.
+  std::int64_t server_frames_ = 0;
+  std::int64_t callback_us_ = -1;  // none yet
+  std::uint64_t callback_position_ = 0;
+  mutable std::uint64_t heard_floor_ = 0;
 };
 
 }  // namespace

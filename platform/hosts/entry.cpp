@@ -48,16 +48,18 @@ bool parse_screen(const std::string& s, int& w, int& h) {
          w <= 4096 && h <= 4096;
 }
 
-// SIGINT and SIGTERM ask the program to quit, as closing the host window does: the application's
-// modal loop ends and it shuts down in order. The signals are blocked in every thread (threads
-// started later inherit the mask) and taken by a thread of their own, so nothing runs in a
-// signal handler. A second signal while the first is being handled ends the process at once.
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) ask the program to quit, as closing the host
+// window does: the application's modal loop ends and it shuts down in order. The signals are
+// blocked in every thread (threads started later inherit the mask) and taken by a thread of their
+// own, so nothing runs in a signal handler. A second signal while the first is being handled ends
+// the process at once.
 class QuitSignals {
  public:
   QuitSignals() {
     sigemptyset(&set_);
     sigaddset(&set_, SIGINT);
     sigaddset(&set_, SIGTERM);
+    sigaddset(&set_, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &set_, &old_);
     thread_ = std::thread([this] { watch(); });
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,7 +36,7 @@ std::string read(const fs::path& p) {
 std::vector<std::int16_t> samples_of(const std::string& wav) {
   if (wav.size() < 44) return {};
   std::vector<std::int16_t> out((wav.size() - 44) / 2);
-  std::memcpy(out.data(), wav.data() + 44, out.size() * 2);
+  if (!out.empty()) std::memcpy(out.data(), wav.data() + 44, out.size() * 2);
   return out;
 }
 
@@ -223,15 +224,14 @@ TEST_F(Program, ClicksComeOnePeriodApartWithThePatternsAccents) {
     };
     // The first click starts the stream; it is the accent in every pattern.
     for (std::size_t k = 0; k < 4410; ++k) ASSERT_EQ(s[k], accent[k]) << "frame " << k;
-    // The program plays from the form's construction, before the stored tempo is applied, so
-    // the first beat may be longer than a period of a fast tempo. From the second click on the
-    // clicks are one period apart.
+    // The player pulls only once the stored tempo and pattern are applied: the first beat is
+    // one period long like every other.
     const std::vector<std::int16_t>& second = click_of_beat(1);
     std::size_t lead = 0;
     while (lead < second.size() && second[lead] == 0) ++lead;
     std::size_t onset = 4410;
     while (onset < s.size() && s[onset] == 0) ++onset;
-    ASSERT_LT(onset, 4410 + period + 16384);
+    ASSERT_EQ(onset - lead, period);
     std::size_t beats = 1;
     for (std::size_t start = onset - lead; start + period <= s.size(); start += period, ++beats) {
       const std::vector<std::int16_t>& click = click_of_beat(beats);
@@ -241,6 +241,112 @@ TEST_F(Program, ClicksComeOnePeriodApartWithThePatternsAccents) {
         ASSERT_EQ(s[start + k], 0) << "beat " << beats << " frame " << k;
     }
     EXPECT_GE(beats, 6u);
+  }
+}
+
+// In real time the player's thread starts pulling while the main thread goes on with start-up:
+// the first beat must still be one stored period long, with the stored pattern's second click.
+// Twenty copies start at once, each with a registry, runtime folder and capture of its own, and
+// each is stopped by SIGTERM once its capture holds the second click.
+TEST_F(Program, TheFirstBeatIsExactInRealTime) {
+  struct Case {
+    const char* values;
+    int tempo;
+    bool second_accented;
+  } cases[] = {
+      {"\"TempoBPM\"=dword:000000f0\n\"Pattern\"=dword:00000001\n", 240, false},  // "2/4"
+      {"\"TempoBPM\"=dword:00000061\n\"Pattern\"=dword:00000005\n", 97, false},   // "3+2"
+      {"\"TempoBPM\"=dword:0000001e\n\"Pattern\"=dword:00000000\n", 30, true},    // "-1-"
+  };
+  constexpr int kStarts = 20;
+  const fs::path bin = fs::path(METRONOME_BIN).parent_path();
+  const std::vector<std::int16_t> accent = click_of(bin / "ding.wav");
+  const std::vector<std::int16_t> normal = click_of(bin / "chpok.wav");
+  const auto lead = static_cast<std::size_t>(
+      std::find_if(accent.begin(), accent.end(), [](std::int16_t v) { return v != 0; }) -
+      accent.begin());
+  ASSERT_LT(lead, 4410u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tempo);
+    const std::size_t period = static_cast<std::size_t>(2646000 / c.tempo);
+    const std::vector<std::int16_t>& second = c.second_accented ? accent : normal;
+    std::vector<pid_t> pids;
+    std::vector<fs::path> wavs;
+    for (int i = 0; i < kStarts; ++i) {
+      const fs::path run_dir = dir / ("start" + std::to_string(i));
+      fs::create_directories(run_dir / "registry");
+      fs::create_directories(run_dir / "runtime");
+      std::ofstream(run_dir / "registry" / "HKEY_CURRENT_USER.reg")
+          << "Windows Registry Editor Version "
+             "5.00\n\n[HKEY_CURRENT_USER\\Software\\Orvek\\Metronome]\n"
+          << c.values;
+      wavs.push_back(run_dir / "audio.wav");
+      const std::string audio = "--audio=wav:" + wavs.back().string();
+      const std::string registry = "--registry=" + (run_dir / "registry").string();
+      const std::string out = (run_dir / "out.txt").string();
+      const std::string runtime = (run_dir / "runtime").string();
+      const pid_t pid = ::fork();
+      if (pid < 0) {
+        for (pid_t started : pids) {  // none left running behind the test
+          ::kill(started, SIGTERM);
+          ::waitpid(started, nullptr, 0);
+        }
+        FAIL() << "fork failed";
+      }
+      if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that dies leaves no copy running
+        ::setenv("METRONOME_RUNTIME_DIR", runtime.c_str(), 1);
+        if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(out.c_str(), "a", stderr))
+          ::_exit(126);
+        ::execl(METRONOME_BIN, METRONOME_BIN, "--headless", audio.c_str(), registry.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
+      pids.push_back(pid);
+    }
+    // Where the first click starts in a capture (the capture begins before the device opens).
+    auto first_click = [&](const std::vector<std::int16_t>& s) -> std::optional<std::size_t> {
+      auto it = std::find_if(s.begin(), s.end(), [](std::int16_t v) { return v != 0; });
+      if (it == s.end() || static_cast<std::size_t>(it - s.begin()) < lead) return std::nullopt;
+      return static_cast<std::size_t>(it - s.begin()) - lead;
+    };
+    std::vector<bool> stopped(kStarts, false);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int left = kStarts; left > 0 && std::chrono::steady_clock::now() < give_up;) {
+      for (int i = 0; i < kStarts; ++i) {
+        if (stopped[i]) continue;
+        const std::vector<std::int16_t> s = samples_of(read(wavs[i]));
+        const std::optional<std::size_t> start = first_click(s);
+        // Two periods: room for a first beat of the wrong length to show.
+        if (start && s.size() >= *start + 2 * period + 4410) {
+          ::kill(pids[i], SIGTERM);
+          stopped[i] = true;
+          --left;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    int off = 0;
+    for (int i = 0; i < kStarts; ++i) {
+      if (!stopped[i]) ::kill(pids[i], SIGTERM);
+      int status = 0;
+      ::waitpid(pids[i], &status, 0);
+      EXPECT_TRUE(stopped[i]) << "start " << i << ": no second click within 60 s";
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "start " << i;
+      if (!stopped[i]) continue;
+      const std::vector<std::int16_t> s = samples_of(read(wavs[i]));
+      const std::size_t start = *first_click(s);
+      bool exact = true;
+      for (std::size_t k = 0; k < period + 4410 && exact; ++k) {
+        const std::int16_t want = k < 4410     ? accent[k]
+                                  : k < period ? std::int16_t{0}
+                                               : second[k - period];
+        exact = s[start + k] == want;
+        if (!exact) ADD_FAILURE() << "start " << i << ": frame " << k << " of the first beat";
+      }
+      off += !exact;
+    }
+    EXPECT_EQ(off, 0) << "of " << kStarts << " starts";
   }
 }
 
@@ -351,9 +457,10 @@ TEST_F(Program, EveryScreenTurnsBothWaysWithTheMainFormAndTheAboutDialog) {
 }
 
 // A copy started while one runs hands over its command line and ends with 0, without reading
-// or writing the "Metronome" key; the running copy then quits on SIGTERM and saves.
+// or writing the "Metronome" key; the running copy then quits on SIGTERM, SIGINT or SIGHUP (its
+// terminal closed) and saves.
 TEST_F(Program, ASecondCopyHandsOverAndTheFirstQuitsOnASignal) {
-  for (int sig : {SIGTERM, SIGINT}) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(sig);
     fs::remove_all(dir / "registry");
     fs::remove_all(dir / "registry2");
