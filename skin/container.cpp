@@ -95,29 +95,8 @@ void Container::read_design_size() {
   design_size = Size{s.x, s.y};
 }
 
-// Listener: seven notifications stop here with 0, as they do in a control; the others go to the
-// listener.
-int Container::on_double_click(Control*) {
-  return 0;
-}
-int Container::on_pressed(Control*) {
-  return 0;
-}
-int Container::on_hover_started(Control*) {
-  return 0;
-}
-int Container::on_hover_ended(Control*) {
-  return 0;
-}
-int Container::on_drag_started(Control*) {
-  return 0;
-}
-int Container::on_drag_ended(Control*) {
-  return 0;
-}
-int Container::on_scrolled(Control*, int) {
-  return 0;
-}
+// Listener: the seven notifications a control answers with 0 are Listener's own (0 here too);
+// the others go to the listener.
 #define ZAZAVIZ_UP(call) return listener ? listener->call : 0
 int Container::on_click(Control* s, int v) {
   ZAZAVIZ_UP(on_click(s, v));

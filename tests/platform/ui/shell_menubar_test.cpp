@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -431,6 +432,31 @@ class PopupKeysTest : public MenuBarTest {
     reset_window_system();
     return chosen;
   }
+  // Opens `menu` at `anchor` from a window's message; `at_open` acts on the open pop-up, then its
+  // rectangle and the screen with it are taken and it closes.
+  void shoot(Point anchor, shell::MenuCorner corner, Rect& seen, Bitmap& shot,
+             const std::function<void(WindowHandle)>& at_open = {}) {
+    WindowHandle w = make();
+    set_window_proc(
+        w,
+        [&](WindowHandle h, std::uint32_t id, std::uint64_t wp, std::int64_t lp) -> std::int64_t {
+          if (id == msg::kUser) {
+            post_message(h, msg::kUser + 1);
+            shell::track_popup_menu(h, menu, anchor, corner);
+          }
+          if (id == msg::kUser + 1) {
+            WindowHandle popup = find_window(shell::kPopupMenuClass);
+            if (at_open) at_open(popup);
+            seen = window_rect(popup);
+            update_window(popup);
+            compose_screen(shot);
+            shell::close_popup_menu();
+          }
+          return default_window_proc(h, id, wp, lp);
+        });
+    post_message(w, msg::kUser);
+    pump();
+  }
   void SetUp() override {
     MenuBarTest::SetUp();
     menu.resize(4);
@@ -471,25 +497,9 @@ TEST_F(PopupKeysTest, LevelsStayBetweenTheBarsWithTheirFrameOnEverySide) {
   for (int i = 0; i < 20; ++i) menu.push_back(item(u"Item", std::uint64_t(30 + i)));
   Rect seen;
   Bitmap shot;
-  WindowHandle w = make();
-  set_window_proc(
-      w, [&](WindowHandle h, std::uint32_t id, std::uint64_t wp, std::int64_t lp) -> std::int64_t {
-        if (id == msg::kUser) {
-          post_message(h, msg::kUser + 1);
-          shell::track_popup_menu(h, menu, Point{0, 294}, shell::MenuCorner::kBottomLeft);
-        }
-        if (id == msg::kUser + 1) {
-          WindowHandle popup = find_window(shell::kPopupMenuClass);
-          send_message(popup, msg::kKeyDown, key::kUp);  // to the last row, which scrolls into view
-          seen = window_rect(popup);
-          update_window(popup);
-          compose_screen(shot);
-          shell::close_popup_menu();
-        }
-        return default_window_proc(h, id, wp, lp);
-      });
-  post_message(w, msg::kUser);
-  pump();
+  shoot(Point{0, 294}, shell::MenuCorner::kBottomLeft, seen, shot, [](WindowHandle popup) {
+    send_message(popup, msg::kKeyDown, key::kUp);  // to the last row, which scrolls into view
+  });
   EXPECT_GE(seen.top, shell::top_bar_rect().bottom);
   EXPECT_LE(seen.bottom, shell::bottom_bar_rect().top);
   ASSERT_FALSE(shot.empty());
@@ -525,25 +535,7 @@ TEST_F(PopupKeysTest, CheckMarksAndArrowsFollowTheScreensScale) {
     menu.back().children = {item(u"A", 21)};
     Rect seen;
     Bitmap shot;
-    WindowHandle w = make();
-    set_window_proc(
-        w,
-        [&](WindowHandle h, std::uint32_t id, std::uint64_t wp, std::int64_t lp) -> std::int64_t {
-          if (id == msg::kUser) {
-            post_message(h, msg::kUser + 1);
-            shell::track_popup_menu(h, menu, Point{0, 60 * s}, shell::MenuCorner::kTopLeft);
-          }
-          if (id == msg::kUser + 1) {
-            WindowHandle popup = find_window(shell::kPopupMenuClass);
-            seen = window_rect(popup);
-            update_window(popup);
-            compose_screen(shot);
-            shell::close_popup_menu();
-          }
-          return default_window_proc(h, id, wp, lp);
-        });
-    post_message(w, msg::kUser);
-    pump();
+    shoot(Point{0, 60 * s}, shell::MenuCorner::kTopLeft, seen, shot);
     reset_window_system();
     Drawn d;
     // Black pixels of the check column and of the arrow column, the frame left out.
