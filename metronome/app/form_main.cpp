@@ -209,11 +209,11 @@ void FormMainMetronome::show_tap_count() {
   auto* pad = dynamic_cast<ControlFrame*>(find_control(u"frmTapPad"));
   if (!pad) return;
   if (tap_count == 0) {
-    if (!pad_text.empty()) pad->set_text(pad_text);
-    pad_text.clear();
+    if (pad_text) pad->set_text(*pad_text);
+    pad_text.reset();
     return;
   }
-  if (pad_text.empty()) pad_text = pad->text;
+  if (!pad_text) pad_text = pad->text;
   const std::string count =
       std::to_string(tap_count) + " / " + std::to_string(metronome::TapTempo::tempo_intervals + 1);
   pad->set_text(std::u16string(count.begin(), count.end()));
@@ -325,7 +325,7 @@ void FormMainMetronome::reload() {
   Form::reload();
   show_skin_name();
   // The pad was made anew with its own text.
-  pad_text.clear();
+  pad_text.reset();
   show_tap_count();
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,6 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   std::int32_t min_tempo = 30;
   std::int32_t max_tempo = 240;
   std::uint64_t window_timer = 0;
-  std::int32_t tap_count = 0;  // shown on the pad; 0: the pad's own text
-  std::u16string pad_text;     // the pad's own text while the count shows
+  std::int32_t tap_count = 0;              // shown on the pad; 0: the pad's own text
+  std::optional<std::u16string> pad_text;  // the pad's own text while the count shows
 };
