@@ -69,6 +69,7 @@ class PlayerPCMImpl : public liba::Thread {
   int refused_passes = 0;  // fill passes in a row whose every buffer the device refused
   std::atomic<bool> play_requested{false};
   std::atomic<bool> pause_requested{false};
+  std::atomic<bool> flush_requested{false};
 
  private:
   void on_wake_up();
@@ -143,6 +144,12 @@ void PlayerPCMImpl::on_wake_up() {
       state = 1;
       open_device();
     }
+  }
+  if (flush_requested.exchange(false) && device && state == 1) {
+    // Every queued buffer comes back as done and is filled again from the provider's next block.
+    platform::waveout_reset(device);
+    pending = PCMData{};
+    frames_pulled = 0;
   }
   if (pause_requested && !device_paused) {
     platform::waveout_pause(device);
@@ -292,6 +299,12 @@ bool PlayerPCM::play() {
   impl->play_requested = true;
   impl->pause_requested = false;
   return impl->post_wake_up();
+}
+
+bool PlayerPCM::play_fresh() {
+  impl->ready.wait();
+  impl->flush_requested = true;
+  return play();
 }
 
 bool PlayerPCM::pause() {

@@ -4,7 +4,7 @@
 // keep its selected row in view. Its frame is drawn last, so every side keeps its border.
 #include <algorithm>
 
-#include "platform/raster/dc_basic.h"
+#include "platform/raster/dc.h"
 #include "platform/ui/device.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/shell.h"
@@ -98,7 +98,8 @@ int item_at(const std::vector<MenuItem>& items, Point p, int scroll) {
 
 int shortcut_width(const std::vector<MenuItem>& items) {
   int w = 0;
-  for (const MenuItem& it : items) w = std::max(w, BasicDC::text_width(shortcut_of(it), text_px()));
+  for (const MenuItem& it : items)
+    w = std::max(w, DrawContext::text_width(shortcut_of(it), text_px()));
   return w;
 }
 
@@ -107,8 +108,9 @@ Size menu_size(const std::vector<MenuItem>& items) {
   const int s = scale();
   int w = 60 * s;
   for (const MenuItem& it : items) {
-    w = std::max(w, BasicDC::text_width(label_of(it), text_px()) + check_column() + arrow_column() +
-                        8 * s + (shortcuts > 0 ? shortcuts + kShortcutGap * s : 0));
+    w = std::max(w, DrawContext::text_width(label_of(it), text_px()) + check_column() +
+                        arrow_column() + 8 * s +
+                        (shortcuts > 0 ? shortcuts + kShortcutGap * s : 0));
   }
   int h = row_top(items, static_cast<int>(items.size())) + 2 * s;
   Rect area = menu_area();
@@ -225,7 +227,7 @@ void move_selection(Level& level, int step) {
 
 // A check mark: a short stroke down to the right, then a long one up, two pixels thick (each
 // pixel an s x s square).
-void draw_check(BasicDC& dc, int left, int mid, int s, std::uint32_t color) {
+void draw_check(DrawContext& dc, int left, int mid, int s, std::uint32_t color) {
   for (int i = 0; i < 3; ++i)
     dc.fill_rect(Rect::from_size(left + i * s, mid + (i - 1) * s, s, 2 * s), color);
   for (int i = 0; i < 5; ++i)
@@ -236,7 +238,7 @@ void paint_level(WindowHandle w, const Level& level) {
   PaintInfo info;
   if (!begin_paint(w, info)) return;
   Size sz = client_size(w);
-  BasicDC dc(*info.surface);
+  DrawContext dc(*info.surface);
   const int s = scale();
   Rect inside{s, s, sz.width - s, sz.height - s};
   dc.fill_rect(Rect{0, 0, sz.width, sz.height}, kMenuBack);

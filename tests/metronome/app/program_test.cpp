@@ -149,6 +149,15 @@ TEST_F(Program, StoredValuesComeBackLimited) {
       {"\"Skin\"=\"stage\"\n", "Skin", "Daylight"},  // names match exactly
       {"\"Skin\"=\"Deleted\"\n", "Skin", "Daylight"},
       {"\"Language\"=\"German\"\n", "Language", "German"},
+      {"", "Sound", "Classic"},
+      {"\"Sound\"=\"Woodblock\"\n", "Sound", "Woodblock"},
+      {"\"Sound\"=\"woodblock\"\n", "Sound", "Classic"},  // names match exactly
+      {"\"Sound\"=\"Deleted\"\n", "Sound", "Classic"},
+      {"\"Sound\"=dword:00000002\n", "Sound", "Classic"},
+      {"", "Subdivision", "1"},
+      {"\"Subdivision\"=dword:00000004\n", "Subdivision", "4"},
+      {"\"Subdivision\"=dword:00000005\n", "Subdivision", "1"},
+      {"\"Subdivision\"=dword:00000000\n", "Subdivision", "1"},
   };
   for (const Stored& c : cases) {
     SCOPED_TRACE(c.values);
@@ -350,6 +359,93 @@ TEST_F(Program, TheFirstBeatIsExactInRealTime) {
   }
 }
 
+// A stored sound set and subdivision are what the speaker plays: the first click is the set's
+// accent, and from the second beat on every beat
+// is the accent ("-1-") and half a period later the set's subdivision click, silence between.
+TEST_F(Program, TheStoredSoundAndSubdivisionArePlayed) {
+  const fs::path set = fs::path(METRONOME_BIN).parent_path() / "sounds" / "Click";
+  const std::vector<std::int16_t> accent = click_of(set / "accent.wav");
+  const std::vector<std::int16_t> between = click_of(set / "subdivision.wav");
+  seed("\"Sound\"=\"Click\"\n\"Subdivision\"=dword:00000002\n");
+  const fs::path wav = dir / "audio.wav";
+  ASSERT_EQ(run("wait 8s\nquit\n", "wav:" + wav.string()), 0) << output();
+  const std::vector<std::int16_t> s = samples_of(read(wav));
+  const std::size_t period = 44100;
+  ASSERT_GT(s.size(), 4410u);
+  for (std::size_t k = 0; k < 4410; ++k) ASSERT_EQ(s[k], accent[k]) << "frame " << k;
+  // The second beat: the next place the accent sounds whole.
+  std::size_t onset = 4410;
+  while (onset + 4410 < s.size() &&
+         !std::equal(accent.begin(), accent.end(), s.begin() + static_cast<std::ptrdiff_t>(onset)))
+    ++onset;
+  ASSERT_LT(onset, 4410 + 2 * period);
+  std::size_t beats = 0;
+  for (std::size_t start = onset; start + period <= s.size(); start += period, ++beats) {
+    for (std::size_t k = 0; k < period; ++k) {
+      const std::int16_t want = k < 4410                                   ? accent[k]
+                                : k >= period / 2 && k < period / 2 + 4410 ? between[k - period / 2]
+                                                                           : 0;
+      ASSERT_EQ(s[start + k], want) << "beat " << beats << " frame " << k;
+    }
+  }
+  EXPECT_GE(beats, 5u);
+  EXPECT_EQ(value("Sound"), "Click");
+  EXPECT_EQ(value("Subdivision"), "2");
+}
+
+// Practice settings stored beside the "Metronome" key, in the registry file's syntax.
+std::string practice_key(const std::string& values) {
+  return "\n[HKEY_CURRENT_USER\\Software\\Orvek\\Practice]\n" + values;
+}
+
+// Start on the one: Play begins a measure with its accent at once, within one block of the
+// press, instead of resuming mid-measure behind what the device still held.
+TEST_F(Program, StartOnTheOneGivesTheAccentWithinOneBlockOfPlay) {
+  seed("\"Pattern\"=dword:00000003\n" + practice_key("\"StartOnOne\"=dword:00000001\n"));
+  const fs::path wav = dir / "audio.wav";
+  // 60 BPM 4/4: stopped at 2.7 s (mid-beat), Play at 3.7 s.
+  ASSERT_EQ(run("wait 2700ms\nkey press SOFT1\nwait 1s\nkey press SOFT1\nwait 2s\nquit\n",
+                "wav:" + wav.string()),
+            0)
+      << output();
+  const std::vector<std::int16_t> s = samples_of(read(wav));
+  const std::vector<std::int16_t> accent =
+      click_of(fs::path(METRONOME_BIN).parent_path() / "ding.wav");
+  const std::size_t play = 37 * 4410;
+  ASSERT_GT(s.size(), play + 44100);
+  std::size_t onset = play;
+  while (onset < s.size() && s[onset] == 0) ++onset;
+  std::size_t lead = 0;
+  while (accent[lead] == 0) ++lead;
+  EXPECT_LT(onset - play, 4096u) << "the first click after Play";
+  for (std::size_t k = 0; k + lead < 4410; ++k)
+    ASSERT_EQ(s[onset + k], accent[lead + k]) << "the accent, frame " << k;
+  EXPECT_EQ(value("TempoBPM"), "60");
+}
+
+// A stored practice program plays from the start, and metronome-render with the same settings
+// writes the same samples.
+TEST_F(Program, APracticeProgramPlaysAsMetronomeRenderWritesIt) {
+  seed("\"TempoBPM\"=dword:00000064\n\"Pattern\"=dword:00000003\n" +
+       practice_key("\"Trainer\"=dword:00000001\n\"Gap\"=dword:00000001\n"
+                    "\"CountIn\"=dword:00000001\n"));
+  const fs::path wav = dir / "audio.wav";
+  ASSERT_EQ(run("wait 20s\nquit\n", "wav:" + wav.string()), 0) << output();
+  const std::vector<std::int16_t> s = samples_of(read(wav));
+  const fs::path rendered = dir / "render.wav";
+  const std::string render = (fs::path(METRONOME_BIN).parent_path() / "metronome-render").string() +
+                             " --tempo=100 --pattern=4/4 --frames=" + std::to_string(18 * 44100) +
+                             " --trainer=100:120:5:2 --gap=2:1 --count-in=1 -o " +
+                             rendered.string() + " >>" + (dir / "out.txt").string() + " 2>&1";
+  ASSERT_EQ(std::system(render.c_str()), 0) << output();
+  const std::vector<std::int16_t> r = samples_of(read(rendered));
+  ASSERT_EQ(r.size(), 18u * 44100);
+  ASSERT_GE(s.size(), r.size());
+  for (std::size_t k = 0; k < r.size(); ++k) ASSERT_EQ(s[k], r[k]) << "frame " << k;
+  // The trainer has climbed: the tempo shown (and saved) follows it.
+  EXPECT_EQ(value("TempoBPM"), "120");
+}
+
 // The left soft key is "Stop" while playing and "Play" while stopped: the speaker falls silent
 // at once and resumes where the stream stopped.
 TEST_F(Program, TheLeftSoftKeyStopsAndResumes) {
@@ -445,9 +541,10 @@ TEST_F(Program, EveryScreenTurnsBothWaysWithTheMainFormAndTheAboutDialog) {
     fs::remove_all(dir / "registry");
     fs::create_directories(dir / "registry");
     seed("\"TempoBPM\"=dword:00000096\n");
-    // Rotated, back, then the about dialog (the menu's third item) rotated with it open, and back.
+    // Rotated, back, then the about dialog (the item before the last) rotated with it open,
+    // and back.
     ASSERT_EQ(run("wait 200ms\nrotate\nwait 200ms\nrotate\nwait 200ms\nkey press SOFT2\n"
-                  "key press DOWN\nkey press DOWN\nkey press RETURN\nwait 200ms\nrotate\n"
+                  "key press UP\nkey press UP\nkey press RETURN\nwait 200ms\nrotate\n"
                   "wait 200ms\nrotate\nwait 200ms\nquit\n",
                   "null", std::string("--device=") + s.device + " --screen=" + s.size),
               0)

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/clock.h"
-#include "platform/raster/dc_basic.h"
+#include "platform/raster/dc.h"
 #include "platform/ui/device.h"
 #include "platform/ui/host.h"
 #include "platform/ui/resources.h"
@@ -217,7 +217,7 @@ TEST_F(MenuBarTest, SoftKeyBarFromItsRecordWithTextsEnabledStatesAndAKeptPopup) 
 TEST(ShortenWithEllipsis, KeepsTheStartAndEndsInAnEllipsis) {
   const int th = 12;
   const std::u16string long_text = u"Wiedergabe beenden";
-  const int whole = BasicDC::text_width(long_text, th);
+  const int whole = DrawContext::text_width(long_text, th);
   struct Case {
     int width;
     bool whole;
@@ -233,7 +233,7 @@ TEST(ShortenWithEllipsis, KeepsTheStartAndEndsInAnEllipsis) {
     EXPECT_EQ(got.back(), u'\u2026') << c.width;
     EXPECT_EQ(long_text.compare(0, got.size() - 1, got, 0, got.size() - 1), 0) << c.width;
     if (got.size() > 1) {
-      EXPECT_LE(BasicDC::text_width(got, th), c.width) << c.width;
+      EXPECT_LE(DrawContext::text_width(got, th), c.width) << c.width;
     }
   }
   // A surrogate pair is never cut in two.
