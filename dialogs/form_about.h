@@ -63,8 +63,11 @@ class FormAbout : public zazaviz::Form {
   FormAbout(zazaviz::Form* parent, zazaviz::Properties& properties, const std::u16string& form_name,
             const std::u16string& product_text);
 
-  // "btnOk" closes, "btnLOGO" and "btnOrvek" open their addresses.
+  // "btnOk" closes, "btnLOGO" and "btnOrvek" open their addresses; an address that cannot be
+  // opened (no program for it) is said in a message box and the log.
   int on_click(zazaviz::Control* sender, int value) override;
+  // Escape closes the dialog on a pocket computer, as OK does.
+  bool key_down(int key_code) override;
   // "#ScreenResolution#" (a rotation, a new work area): the dialogs skin again for the new screen,
   // so the dialog takes the variant that fits it.
   int on_command(const std::u16string& command) override;
