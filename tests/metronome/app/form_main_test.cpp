@@ -524,6 +524,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FormMain, APresetSavedFromTheMenuComesBackWithEveryField) {
   fs::copy(kBin / "sounds", fs::path(kit.dir()) / "app" / "sounds", fs::copy_options::recursive);
   start();
+  // No pulls: a practice program in the stream would move the tempo word under the test.
+  form->BeatEngine::attach(nullptr);
   form->set_tempo(132);
   form->set_pattern(3);
   form->set_volume(0.75);
