@@ -38,7 +38,49 @@ Size current_screen() {
 
 FormMainMetronome::EasyTapControl::EasyTapControl(FormMainMetronome& form,
                                                   const std::u16string& name)
-    : Control(form, name, kModeSkin), owner(&form) {}
+    : Control(form, name, kModeSkin), owner(&form) {
+  read_pulse_properties();
+}
+
+void FormMainMetronome::EasyTapControl::read_pulse_properties() {
+  pulse = get_picture(u"Pulse", Picture());
+  pulse_accent = get_picture(u"PulseAccent", pulse);
+  pulse_us = std::clamp<std::int64_t>(get_integer(u"PulseMs", 120), 0, 1000) * 1000;
+}
+
+void FormMainMetronome::EasyTapControl::reload_properties() {
+  Control::reload_properties();
+  read_pulse_properties();
+  invalidate();
+}
+
+void FormMainMetronome::EasyTapControl::paint(Canvas& canvas, Point dirty_position,
+                                              Size dirty_size) {
+  if (pulsing) (pulsing_accent ? pulse_accent : pulse).draw(canvas, position, size);
+  Control::paint(canvas, dirty_position, dirty_size);
+}
+
+void FormMainMetronome::EasyTapControl::on_timer() {
+  refresh_pulse();
+}
+
+void FormMainMetronome::EasyTapControl::refresh_pulse() {
+  const BeatView v = owner->beat_view();
+  const bool on = !v.resting && v.lit >= 0 && v.lit_for_us < pulse_us;
+  const bool accent = on && ((v.accents >> v.lit) & 1u) != 0;
+  if (on != pulsing || accent != pulsing_accent) {
+    pulsing = on;
+    pulsing_accent = accent;
+    if (pulse.is_loaded() || pulse_accent.is_loaded()) invalidate();
+  }
+  std::int64_t wake = v.next_change_us;
+  if (on) wake = wake < 0 ? pulse_us - v.lit_for_us : std::min(wake, pulse_us - v.lit_for_us);
+  if (wake >= 0) {
+    start_timer(timer_seconds_for(wake));
+  } else {
+    stop_timer();
+  }
+}
 
 void FormMainMetronome::EasyTapControl::on_pointer_down(Point point, int double_tap) {
   owner->tap();
@@ -106,6 +148,9 @@ FormMainMetronome::FormMainMetronome(Properties& properties)
   tap_control.set_focusable(false);
   show_skin_name();
   window_timer = start_window_timer(window_timer_seconds);
+  beat_shown = true;
+  bind_beat_indicators(*this);
+  tap_control.refresh_pulse();
 }
 
 FormMainMetronome::~FormMainMetronome() {
@@ -134,6 +179,7 @@ void FormMainMetronome::set_tempo(std::int32_t t) {
   tempo_combo.set_index(t - min_tempo);
   tempo_name_combo.set_index(metronome::tempo_name_index(t));
   updating = false;
+  show_beat();
 }
 
 void FormMainMetronome::set_pattern(std::int32_t p) {
@@ -143,6 +189,7 @@ void FormMainMetronome::set_pattern(std::int32_t p) {
     words.pattern = index;
     return 0;
   });
+  show_beat();
 }
 
 void FormMainMetronome::set_volume(double v) {
@@ -152,6 +199,73 @@ void FormMainMetronome::set_volume(double v) {
 
 void FormMainMetronome::tap() {
   tap_tempo.tap(platform::tick_count(), tap_target);
+  show_beat();
+}
+
+std::int64_t FormMainMetronome::heard_frame(BeatRecord& record) {
+  // A pull between the two reads would count its frames in one and not the other: read again.
+  for (int tries = 0;; ++tries) {
+    record = beat_record();
+    const int buffered = player.buffered_frames();
+    if (produced_frames() == record.produced || tries == 3) return record.produced - buffered;
+  }
+}
+
+std::int64_t FormMainMetronome::heard_frame() {
+  BeatRecord record;
+  return heard_frame(record);
+}
+
+BeatView FormMainMetronome::beat_view() {
+  BeatView v;
+  const std::int32_t p = current_pattern();
+  v.beats = metronome::pattern_beats[p];
+  v.accents = static_cast<std::uint32_t>(metronome::pattern_accents[p]);
+  v.resting = !beat_running;
+  if (v.resting) return v;
+  BeatRecord r;
+  const std::int64_t heard = heard_frame(r);
+  const BeatOnset* now = nullptr;
+  const BeatOnset* next = nullptr;
+  for (int i = 0; i < r.count; ++i) {
+    const BeatOnset& o = r.onsets[static_cast<std::size_t>(i)];
+    if (o.frame < resume_frame) continue;
+    if (o.frame <= heard) {
+      now = &o;
+    } else if (!next) {
+      next = &o;
+    }
+  }
+  if (now) {
+    v.beats = now->beats;
+    v.accents = static_cast<std::uint32_t>(now->accents);
+    v.lit = now->beat;
+    v.lit_for_us = (heard - now->frame) * 1000000 / sample_rate;
+  }
+  const std::int64_t next_frame = next ? next->frame : r.next_onset;
+  v.next_change_us =
+      (std::max<std::int64_t>(next_frame - heard, 1) * 1000000 + sample_rate - 1) / sample_rate;
+  return v;
+}
+
+void FormMainMetronome::bind_beat_indicators(Container& container) {
+  for (Control* control : container.controls) {
+    if (auto* indicator = dynamic_cast<ControlBeatIndicator*>(control)) indicator->set_source(this);
+    if (Container* inner = control->inner_container()) bind_beat_indicators(*inner);
+  }
+}
+
+void FormMainMetronome::refresh_beat_indicators(Container& container) {
+  for (Control* control : container.controls) {
+    if (auto* indicator = dynamic_cast<ControlBeatIndicator*>(control)) indicator->refresh();
+    if (Container* inner = control->inner_container()) refresh_beat_indicators(*inner);
+  }
+}
+
+void FormMainMetronome::show_beat() {
+  if (!beat_shown) return;
+  refresh_beat_indicators(*this);
+  tap_control.refresh_pulse();
 }
 
 void FormMainMetronome::show_skin_name() {
@@ -159,15 +273,21 @@ void FormMainMetronome::show_skin_name() {
 }
 
 void FormMainMetronome::start_playing() {
+  // Paused, the speaker still holds the beat it stopped in: that one is not shown again.
+  if (!beat_running) resume_frame = heard_frame();
+  beat_running = true;
   player.play();
   stop_item.set_visible(true);
   play_item.set_visible(false);
+  show_beat();
 }
 
 void FormMainMetronome::stop_playing() {
+  beat_running = false;
   player.pause();
   stop_item.set_visible(false);
   play_item.set_visible(true);
+  show_beat();
 }
 
 void FormMainMetronome::show_about() {
@@ -248,9 +368,26 @@ int FormMainMetronome::on_fill_menu(MenuEntry& entry) {
 void FormMainMetronome::reload() {
   Form::reload();
   show_skin_name();
+  if (beat_shown) {
+    bind_beat_indicators(*this);
+    tap_control.refresh_pulse();
+  }
 }
 
 bool FormMainMetronome::key_down(int key_code) {
+  // The desktop's habits, on keys the device leaves unused.
+  if (key_code == kKeySpace) {
+    on_command(playing() ? u"Stop" : u"Play");
+    return true;
+  }
+  if (key_code == kKeyPlus || key_code == kKeyMinus) {
+    set_tempo(current_tempo() + (key_code == kKeyPlus ? 1 : -1));
+    return true;
+  }
+  if (key_code == kKeyA + ('T' - 'A')) {
+    tap();
+    return true;
+  }
   if (key_code == kKeyEnter || (key_code >= kKey0 && key_code < kKey0 + 10)) tap();
   return Form::key_down(key_code);
 }

@@ -14,6 +14,7 @@
 
 #include "audio/level_meter.h"
 #include "audio/player_pcm.h"
+#include "controls/control_beat_indicator.h"
 #include "controls/control_button.h"
 #include "controls/control_frame.h"
 #include "foundation/liba/timer.h"
@@ -25,16 +26,35 @@
 #include "skin/control.h"
 #include "skin/form.h"
 
-class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::Timer::Listener {
+class FormMainMetronome : public zazaviz::Form,
+                          public BeatEngine,
+                          public liba::Timer::Listener,
+                          public zazaviz::BeatSource {
  public:
-  // The tap pad: a stylus press on it is a tap.
+  // The tap pad: a stylus press on it is a tap. It pulses for "PulseMs" (default 120) from the
+  // moment each beat is heard: the skin's "PulseAccent" picture on accented beats, "Pulse" on the
+  // others, drawn over what lies under the pad.
   class EasyTapControl : public zazaviz::Control {
    public:
     EasyTapControl(FormMainMetronome& owner, const std::u16string& name);
     void on_pointer_down(zazaviz::Point point, int double_tap) override;
     void on_pointer_up(zazaviz::Point point, int double_tap) override;
+    void paint(zazaviz::Canvas& canvas, zazaviz::Point dirty_position,
+               zazaviz::Size dirty_size) override;
+    void reload_properties() override;
+    void on_timer() override;
+    // Reads the heard beat again: starts or ends the pulse and sets the timer for the next one.
+    void refresh_pulse();
 
     FormMainMetronome* owner;
+    zazaviz::Picture pulse;
+    zazaviz::Picture pulse_accent;
+    std::int64_t pulse_us = 120000;
+    bool pulsing = false;
+    bool pulsing_accent = false;
+
+   private:
+    void read_pulse_properties();
   };
 
   explicit FormMainMetronome(zazaviz::Properties& properties);
@@ -77,8 +97,15 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   zazaviz::MenuMainButton& play_soft_key() { return play_item; }
   zazaviz::MenuMainButton& stop_soft_key() { return stop_item; }
 
-  // One tap (pad, action key, digit keys).
+  // One tap (pad, action key, digit keys, T).
   void tap();
+
+  // BeatSource: the beat heard now, from the engine's record of recent beats and the frame at
+  // the speaker (produced frames less the player's buffered ones).
+  zazaviz::BeatView beat_view() override;
+  // The stream frame at the speaker now.
+  std::int64_t heard_frame();
+  EasyTapControl& tap_pad() { return tap_control; }
   const metronome::TapTempo& tap_series() const { return tap_tempo; }
 
   // The about dialog's skin, relative to the program.
@@ -90,6 +117,12 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   void start_playing();
   void stop_playing();
   void show_about();
+  // Every beat indicator of the form (panels' too) reads this form; after a reload they are new.
+  void bind_beat_indicators(zazaviz::Container& container);
+  // The indicators and the pad read the beat again (tempo, pattern, tap, play/stop changed).
+  void show_beat();
+  void refresh_beat_indicators(zazaviz::Container& container);
+  std::int64_t heard_frame(BeatRecord& record);
 
   metronome::TapTempo tap_tempo;  // last_tap and tap_intervals
   zazaviz::ControlFrame skin_name_frame;
@@ -111,4 +144,7 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   std::int32_t min_tempo = 30;
   std::int32_t max_tempo = 240;
   std::uint64_t window_timer = 0;
+  bool beat_shown = false;        // construction is over: the controls that show it exist
+  bool beat_running = true;       // started (construction starts playing)
+  std::int64_t resume_frame = 0;  // beats heard before this frame are from before the last start
 };
