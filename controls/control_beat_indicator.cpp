@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "canvas/canvas.h"
+#include "controls/layout.h"
 #include "skin/container.h"
 #include "skin/form.h"
 
@@ -92,13 +93,7 @@ void ControlBeatIndicator::on_timer() {
 }
 
 Rect ControlBeatIndicator::cell_rect(std::int32_t beat) const {
-  const std::int32_t n = shown.beats;
-  std::int32_t w = (size.width - gap * (n - 1)) / n;
-  if (cell_width > 0) w = std::min(w, cell_width);
-  w = std::max(w, 1);
-  const std::int32_t row = w * n + gap * (n - 1);
-  const std::int32_t left = position.x + (size.width - row) / 2 + beat * (w + gap);
-  return Rect(left, position.y, left + w, position.y + size.height);
+  return beat_cell(Rect(position, size), shown.beats, beat, gap, cell_width);
 }
 
 ControlBeatIndicator::State ControlBeatIndicator::cell_state(std::int32_t beat) const {
