@@ -22,6 +22,7 @@
 #include "metronome/engine/patterns.h"
 #include "platform/audio/waveout_fake.h"
 #include "platform/ui/messages.h"
+#include "tests/metronome/app/main_form_skin.h"
 #include "tests/support/form_kit.h"
 
 namespace {
@@ -57,29 +58,6 @@ std::string pad(int x, int y) {
 )";
 }
 
-// The controls the form creates by name, out of the way (bottom left, nothing drawn).
-std::string others() {
-  std::string s;
-  for (const char* c :
-       {"frmSkin ControlFrame", "panelTempoName CyclicCombo", "panelTempo CyclicCombo",
-        "panelMeasure CyclicCombo", "panelVolume PanelPosition", "chkPlayStop ControlCheckBox",
-        "Play MenuMainButton", "Stop MenuMainButton", "Menu MenuMainSubMenu",
-        "MenuMain ControlMenuMain"})
-    s += std::string("  control ") + c +
-         "\n    point Position 0 180\n    point Size 1 1\n    string FormTemplate \"tplAll\"\n";
-  return s;
-}
-
-// The selectors' template: every child any of them asks for.
-const char kTemplate[] = R"(form tplAll
-  point Size 1 1
-  control btnLeft ControlButt
-  control btnRight ControlButt
-  control frmText ControlFrame
-  control pbPosition ControlProgress
-  control frmFocus ControlFrame
-)";
-
 // A portrait and a landscape variant, the indicator and the pad elsewhere in each.
 std::string skin() {
   return R"(application "Viruvuror_1.0"
@@ -92,12 +70,12 @@ form FormMain_P240x268
   integer StartPosition 4
   picture Background back 0 0 0 0 4 4 4 4 stretch
 )" + indicator(10, 10, 100, 20) +
-         pad(150, 150) + others() + R"(form FormMain_P320x188
+         pad(150, 150) + main_form_skin::others() + R"(form FormMain_P320x188
   point Size 320 188
   integer StartPosition 4
   picture Background back 0 0 0 0 4 4 4 4 stretch
 )" + indicator(180, 120, 130, 16) +
-         pad(20, 100) + others() + kTemplate;
+         pad(20, 100) + main_form_skin::others() + main_form_skin::kTemplate;
 }
 
 // The accent click's samples, to tell the two clicks apart in what was played.
