@@ -16,7 +16,7 @@ constexpr const char16_t* kStateNames[ControlBeatIndicator::kStateCount] = {
 // The state whose look a state without one of its own takes.
 constexpr ControlBeatIndicator::State kFallback[ControlBeatIndicator::kStateCount] = {
     ControlBeatIndicator::kNormal, ControlBeatIndicator::kNormal, ControlBeatIndicator::kNormal,
-    ControlBeatIndicator::kLit,    ControlBeatIndicator::kNormal, ControlBeatIndicator::kAccent};
+    ControlBeatIndicator::kLit,    ControlBeatIndicator::kNormal, ControlBeatIndicator::kRest};
 constexpr std::int32_t kMaxBeats = 32;
 
 }  // namespace

@@ -5,9 +5,9 @@
 //
 // Skin properties (pictures drawn into each cell, nine-part; a colour fills the cell where its
 // state has no picture): "Normal", "Accent", "Lit", "AccentLit", "Rest", "AccentRest". A state
-// without either takes "AccentLit" -> "Lit", "AccentRest" -> "Accent", "Rest" -> "Normal",
-// "Accent" -> "Normal". Integers (scaled): "Gap" between cells (default 2), "CellWidth" the
-// widest a cell gets (0: as wide as the room allows); cells are centred as a row.
+// without either takes the look of another: "AccentLit" -> "Lit", "AccentRest" -> "Rest",
+// "Rest" -> "Normal", "Accent" -> "Normal". Integers (scaled): "Gap" between cells (default 2),
+// "CellWidth" the widest a cell gets (0: as wide as the room allows); cells are centred as a row.
 #pragma once
 
 #include <array>
