@@ -122,6 +122,11 @@ void ControlPanel::set_rect(Point new_position, Size new_size) {
   if (children) children->set_geometry(new_position, new_size);
 }
 
+void ControlPanel::dispatch_timer(std::uint64_t id) {
+  Control::dispatch_timer(id);
+  children->timer(id);
+}
+
 Size ControlPanel::design_size() {
   return Size{std::max(skin_size.width, children->design_size.width),
               std::max(skin_size.height, children->design_size.height)};

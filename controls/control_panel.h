@@ -43,6 +43,8 @@ class ControlPanel : public Control {
   bool on_key_down(int key_code) override;
   bool on_key_up(int key_code) override;
   void set_rect(Point position, Size size) override;
+  // The panel's own timer, then its children's: their window timers come through the form.
+  void dispatch_timer(std::uint64_t id) override;
   Size design_size() override;
   void reload_properties() override;
   Container* inner_container() override;

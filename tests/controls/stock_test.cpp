@@ -197,6 +197,16 @@ form Beats
     color Rest 255 255 255
     integer Gap 2
     integer CellWidth 8
+  control Row Auto.Panel
+    point Position 10 25
+    point Size 50 10
+    string FormTemplate "tplCells"
+form tplCells
+  point Size 50 10
+  control Inside Auto.BeatIndicator
+    point Position 0 0
+    point Size 50 10
+    color Normal 0 0 255
 )";
 
 // A form that records what its controls report.
@@ -303,8 +313,12 @@ TEST_F(StockTest, AKeptButtonFaceFollowsItsTextAndState) {
 // --- beat indicator ---
 
 struct FixedBeats : BeatSource {
-  BeatView beat_view() override { return view; }
+  BeatView beat_view() override {
+    ++reads;
+    return view;
+  }
   BeatView view;
+  int reads = 0;
 };
 
 // Five 8-pixel cells 2 apart, centred in 50 from x 10: at 11, 21, 31, 41, 51. Accents on beats 0
@@ -360,6 +374,21 @@ TEST_F(StockTest, TheBeatIndicatorRedrawsOnlyTheCellsThatChangeAndWakesWhenTheNe
   EXPECT_EQ(form.impl()->dirty_position, cells->position);
   EXPECT_EQ(form.impl()->dirty_size, cells->size);
   EXPECT_EQ(cells->timer_id, 0u);
+}
+
+// A panel's children get their window timers: an indicator in a template wakes as one on the form.
+TEST_F(StockTest, TheBeatIndicatorInAPanelWakesWhenItsChangeIsDue) {
+  Owner form(nullptr, kit.properties(), u"Beats");
+  auto* row = find<ControlPanel>(form, u"Row");
+  auto* inside =
+      dynamic_cast<ControlBeatIndicator*>(row->inner_container()->find_control(u"Inside"));
+  ASSERT_NE(inside, nullptr);
+  FixedBeats beats;
+  beats.view = {4, 1, 0, false, 0, 10000};
+  inside->set_source(&beats);
+  EXPECT_EQ(beats.reads, 1);
+  kit.advance_ms(25);
+  EXPECT_EQ(beats.reads, 3);  // at 10 and 20 ms
 }
 
 TEST(BeatIndicatorTimer, WholeMillisecondsThatReachTheChange) {
