@@ -12,6 +12,7 @@
 #include <string>
 
 #include "skin/properties.h"
+#include "skin/properties_impl.h"
 #include "tools/skin/skin_source.h"
 
 namespace {

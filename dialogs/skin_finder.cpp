@@ -2,7 +2,7 @@
 
 #include "foundation/os/path.h"
 #include "foundation/os/registry.h"
-#include "skin/properties_impl.h"
+#include "skin/skin_probe.h"
 
 namespace zazaviz {
 
@@ -45,7 +45,7 @@ bool SkinFinder::on_directory(const std::u16string& path) {
 }
 
 bool SkinFinder::on_file(const std::u16string& path) {
-  if (zazaviz::PropertiesImpl::fits_device(path, name_filter, screen)) {
+  if (zazaviz::skin_fits_device(path, name_filter, screen)) {
     SkinRecord record;
     record.display_name = zazaviz::base_name(path);
     record.path = path;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "skin/properties.h"
+#include "skin/properties_impl.h"
 #include "tools/skin/skin_source.h"
 
 namespace {

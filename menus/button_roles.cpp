@@ -1,7 +1,7 @@
 #include "menus/button_roles.h"
 
 #include "foundation/os/log.h"
-#include "menus/menu_manager_impls.h"
+#include "menus/menu_bars.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/window.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/os/log.h"
+#include "skin/properties_impl.h"
 
 namespace zazaviz {
 
@@ -68,6 +69,10 @@ Properties::Properties()
       translator_(std::make_unique<StringTranslator>()) {}
 
 Properties::~Properties() = default;
+
+const std::u16string& Properties::skin_path() const {
+  return impl_->skin_path();
+}
 
 std::uint32_t Properties::control_node(const std::u16string& form, const std::u16string& control) {
   if (!impl_->valid()) report_no_skin(impl_->skin_path());
@@ -232,6 +237,24 @@ bool Properties::load_language(const std::u16string& path) {
 
 void Properties::set_impl(std::unique_ptr<PropertiesImpl> impl) {
   impl_ = std::move(impl);
+}
+
+void Properties::set_skin(const std::u16string& path, const SkinDevice& device) {
+  set_impl(std::make_unique<PropertiesImpl>(path, device));
+}
+
+bool Properties::skin_valid() const {
+  return impl_->valid();
+}
+
+int Properties::skin_scale() const {
+  return impl_->scale();
+}
+
+std::optional<std::u16string> Properties::chosen_form(std::u16string_view name) {
+  const std::uint32_t node = impl_->choose_form(name);
+  if (!node) return std::nullopt;
+  return impl_->image().string_at(impl_->image().u32(node + skin::kNodeName));
 }
 
 void Properties::notify() {

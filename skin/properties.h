@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "canvas/cursor.h"
@@ -22,12 +24,14 @@
 #include "canvas/geometry.h"
 #include "canvas/picture.h"
 #include "foundation/liba/nocopy.h"
-#include "skin/properties_impl.h"
+#include "skin/skin_image.h"
+#include "skin/skin_probe.h"
 #include "skin/string_translator.h"
 
 namespace zazaviz {
 
 class Properties;
+class PropertiesImpl;  // skin/properties_impl.h, private to skin/ and its tests
 
 // What a form offers to be told of a skin or language load. Forms register themselves in their
 // construction order (the order of the global form list) and unregister before they die.
@@ -86,7 +90,7 @@ class Properties : liba::Nocopy {
   std::u16string translate(const std::u16string& text, const std::u16string& fallback) const;
   std::u16string translate(const std::u16string& text) const { return translate(text, text); }
 
-  const std::u16string& skin_path() const { return impl_->skin_path(); }
+  const std::u16string& skin_path() const;
   const std::u16string& language_path() const { return translator_->path(); }
 
   // Makes the language at `language_path` current (empty when it cannot be opened), then the
@@ -95,6 +99,16 @@ class Properties : liba::Nocopy {
   // Makes the language at `path` current and reloads the forms; false (and nothing changes)
   // when the file cannot be opened.
   bool load_language(const std::u16string& path);
+
+  // The name of the variant the skin chooses for the form `name` on this device; none when the
+  // skin has no such form. The skin must be valid.
+  std::optional<std::u16string> chosen_form(std::u16string_view name);
+
+  // For tools: makes the skin at `path`, loaded for the given device facts, current without
+  // reloading the forms; whether it is valid, and its scale.
+  void set_skin(const std::u16string& path, const SkinDevice& device);
+  bool skin_valid() const;
+  int skin_scale() const;
 
   // For tests and tools: the current skin, and replacing it without reading a file.
   PropertiesImpl& impl() { return *impl_; }

@@ -14,26 +14,10 @@
 #include "canvas/geometry.h"
 #include "canvas/picture.h"
 #include "skin/skin_image.h"
+#include "skin/skin_probe.h"
 #include "skin/string_translator.h"
 
 namespace zazaviz {
-
-// The device facts a skin is loaded for: the device type, the screen size and the work area
-// (without the input-panel adjustment), fixed at construction.
-struct SkinDevice {
-  // This device's facts for a screen of the given size.
-  static SkinDevice for_screen(Size screen);
-  // The facts of a device of the given kind (tools that check skins for either kind).
-  static SkinDevice for_device(bool smartphone, Size screen);
-
-  bool smartphone = false;
-  std::int32_t screen_width = 0;
-  std::int32_t screen_height = 0;
-  std::int32_t work_x = 0;
-  std::int32_t work_y = 0;
-  std::int32_t work_width = 0;
-  std::int32_t work_height = 0;
-};
 
 class PropertiesImpl : public StringTranslator {
  public:

@@ -6,7 +6,7 @@
 #include "controls/stock_controls.h"
 #include "foundation/os/application.h"
 #include "foundation/os/log.h"
-#include "menus/menu_manager_impls.h"
+#include "menus/menu_bars.h"
 #include "metronome/app/form_main.h"
 #include "metronome/app/skin_choice.h"
 #include "metronome/engine/settings.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <set>
 
-#include "metronome/app/texts.h"
+#include "metronome/engine/texts.h"
 #include "skin/string_translator.h"
 #include "tests/assets/shipped_assets.h"
 

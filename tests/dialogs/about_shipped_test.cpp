@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "menus/menu_manager_impls.h"
+#include "menus/menu_bars.h"
 #include "platform/raster/bitmap.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/window.h"

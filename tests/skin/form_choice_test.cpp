@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "skin/properties.h"
+#include "skin/properties_impl.h"
 #include "tests/skin/skin_fixture.h"
 
 namespace zazaviz {

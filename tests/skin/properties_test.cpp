@@ -1,4 +1,5 @@
 #include "skin/properties.h"
+#include "skin/properties_impl.h"
 
 #include <gtest/gtest.h>
 

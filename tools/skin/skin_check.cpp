@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "canvas/font.h"
+#include "canvas/picture.h"
 #include "platform/raster/font.h"
-#include "skin/properties_impl.h"
 #include "skin/skin_file.h"
+#include "skin/skin_image.h"
+#include "skin/skin_probe.h"
 #include "tools/skin/skin_source.h"
 
 namespace skintool {
@@ -60,10 +63,10 @@ bool same_ascii_case(const std::string& a, const std::string& b) {
 
 // Everything that keeps the skin from being valid; with a sound structure, also a warning for
 // each font face that is not installed.
-std::vector<std::string> why_not_valid(const std::string& path, const zazaviz::PropertiesImpl& impl,
+std::vector<std::string> why_not_valid(const std::string& path, int scale,
                                        std::vector<std::string>& warnings) {
-  const zazaviz::SkinBytes read =
-      zazaviz::read_skin_bytes(impl.skin_path(), zazaviz::SkinRead::kWhole);
+  const std::u16string wide = from_utf8(path);
+  const zazaviz::SkinBytes read = zazaviz::read_skin_bytes(wide, zazaviz::SkinRead::kWhole);
   if (read.short_read)
     return {read.from_archive ? "the .skin entry of the archive is cut short"
                               : "cannot be read whole (missing, unreadable or cut short)"};
@@ -77,7 +80,7 @@ std::vector<std::string> why_not_valid(const std::string& path, const zazaviz::P
   const sk::NameList list = sk::name_list(image);
   const std::vector<std::u16string> names = list_names(image);
   for (std::int32_t i = 0; i < list.pictures; ++i) {
-    if (zazaviz::Picture(impl.skin_path(), names[i], false, impl.scale()).is_loaded()) continue;
+    if (zazaviz::Picture(wide, names[i], false, scale).is_loaded()) continue;
     const std::string name = to_utf8(names[i]);
     problems.push_back("bitmap " + name + " does not load: " + folder_of(path) + name +
                        ".bmp is missing or not a readable BMP");
@@ -145,27 +148,24 @@ std::string check_skin(const std::string& path, bool smartphone, int width, int 
   const std::u16string wide = from_utf8(path);
   // The device kind is this call's, not the process's (whose answer is fixed at its first use):
   // it decides the device letters and the work area, as on such a device.
-  zazaviz::PropertiesImpl impl(wide, zazaviz::SkinDevice::for_device(smartphone, {width, height}));
-  const bool fits =
-      zazaviz::PropertiesImpl::fits_device(wide, kApplication, width, height, smartphone);
-  std::string out = std::string("valid: ") + (impl.valid() ? "yes" : "no") + "\n";
+  const std::u16string wide_form = form ? from_utf8(*form) : std::u16string();
+  const zazaviz::SkinProbe probe =
+      zazaviz::probe_skin(wide, smartphone, {width, height}, form ? &wide_form : nullptr);
+  const bool fits = zazaviz::skin_fits_device(wide, kApplication, width, height, smartphone);
+  std::string out = std::string("valid: ") + (probe.valid ? "yes" : "no") + "\n";
   out += std::string("fits: ") + (fits ? "yes" : "no") + "\n";
-  out += "scale: " + std::to_string(impl.scale()) + "\n";
+  out += "scale: " + std::to_string(probe.scale) + "\n";
   if (form) {
-    std::uint32_t node = impl.valid() ? impl.choose_form(from_utf8(*form)) : 0;
-    out += "form: " +
-           (node ? to_utf8(impl.image().string_at(impl.image().u32(node + sk::kNodeName)))
-                 : std::string("none")) +
-           "\n";
-    out += to_utf8(impl.report());
+    out += "form: " + (probe.form ? to_utf8(*probe.form) : std::string("none")) + "\n";
+    out += to_utf8(probe.report);
   }
-  if (usable) *usable = impl.valid() && fits;
+  if (usable) *usable = probe.valid && fits;
   if (notes) {
     notes->clear();
     std::vector<std::string> warnings;
-    std::vector<std::string> lines = why_not_valid(path, impl, warnings);
-    if (impl.valid()) lines.clear();
-    if (!impl.valid() && lines.empty()) lines.push_back("not valid");
+    std::vector<std::string> lines = why_not_valid(path, probe.scale, warnings);
+    if (probe.valid) lines.clear();
+    if (!probe.valid && lines.empty()) lines.push_back("not valid");
     if (!fits)
       for (const std::string& why : why_not_fitting(path, smartphone, width, height))
         lines.push_back(why);

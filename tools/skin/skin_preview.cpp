@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "canvas/canvas.h"
 #include "canvas/font.h"
 #include "canvas/picture.h"
 #include "controls/layout.h"
-#include "metronome/app/texts.h"
 #include "metronome/engine/patterns.h"
 #include "metronome/engine/tempo_table.h"
+#include "metronome/engine/texts.h"
 #include "platform/raster/dc.h"
 #include "skin/properties.h"
 #include "skin/skin_file.h"
@@ -21,7 +22,6 @@ namespace skintool {
 namespace {
 
 using namespace zazaviz;
-namespace sk = zazaviz::skin;
 
 constexpr std::int32_t kUnset = 199901;  // what the program passes to spot unsupported properties
 
@@ -310,14 +310,12 @@ class Painter {
       const std::u16string tpl = props_.get_string(form, n, u"FormTemplate", u"");
       Size design;
       if (!tpl.empty()) {
-        const std::uint32_t node = props_.impl().choose_form(tpl);
-        if (!node) {
+        const std::optional<std::u16string> chosen = props_.chosen_form(tpl);
+        if (!chosen) {
           problem(form, n, "names the template " + utf8(tpl) + ", which the skin lacks");
           return;
         }
-        const sk::SkinImage& image = props_.impl().image();
-        const std::u16string chosen = image.string_at(image.u32(node + sk::kNodeName));
-        if (chosen != tpl) problem(form, n, "template " + utf8(tpl) + " chooses " + utf8(chosen));
+        if (*chosen != tpl) problem(form, n, "template " + utf8(tpl) + " chooses " + utf8(*chosen));
         bg = props_.get_form_picture(tpl, u"Background", bg);
         const Point d = props_.get_form_point(tpl, u"Size", {0, 0});
         design = {d.x, d.y};
@@ -434,16 +432,16 @@ PreviewResult preview_skin(const std::string& path, const std::string& form,
     PreviewShot shot{screen, {}, 1, platform::Bitmap(screen.width, screen.height, 0x202020)};
     const SkinDevice device =
         SkinDevice::for_device(screen.smartphone, {screen.width, screen.height});
-    auto impl = std::make_unique<PropertiesImpl>(wide, device);
     Properties props;
     if (!language.empty() && !props.load_language(from_utf8(language)))
       result.problems.push_back(where + ": cannot read the language file " + language);
-    const bool valid = impl->valid();
-    const std::uint32_t node = valid ? impl->choose_form(form_name) : 0;
-    shot.scale = impl->scale();
-    if (node)
-      shot.variant = to_utf8(impl->image().string_at(impl->image().u32(node + sk::kNodeName)));
-    props.set_impl(std::move(impl));
+    props.set_skin(wide, device);
+    const bool valid = props.skin_valid();
+    const std::optional<std::u16string> variant =
+        valid ? props.chosen_form(form_name) : std::nullopt;
+    const bool node = variant.has_value();
+    shot.scale = props.skin_scale();
+    if (variant) shot.variant = to_utf8(*variant);
     {
       platform::DrawContext dc(shot.image);
       Canvas canvas(dc, {0, 0}, {screen.width, screen.height});

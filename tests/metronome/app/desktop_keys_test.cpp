@@ -8,8 +8,8 @@
 #include <string>
 
 #include "controls/stock_controls.h"
+#include "menus/menu_bars.h"
 #include "menus/menu_manager.h"
-#include "menus/menu_manager_impls.h"
 #include "metronome/app/form_main.h"
 #include "metronome/engine/patterns.h"
 #include "platform/ui/messages.h"

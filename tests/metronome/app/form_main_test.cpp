@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "controls/stock_controls.h"
+#include "menus/menu_bars.h"
 #include "menus/menu_entry.h"
 #include "menus/menu_manager.h"
-#include "menus/menu_manager_impls.h"
 #include "metronome/app/skin_choice.h"
 #include "platform/audio/waveout_fake.h"
 #include "platform/core/clock.h"

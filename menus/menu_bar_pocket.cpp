@@ -1,4 +1,4 @@
-#include "menus/menu_manager_impls.h"
+#include "menus/menu_bar_pocket.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -7,6 +7,7 @@
 #include "foundation/os/application.h"
 #include "foundation/os/log.h"
 #include "menus/button_roles.h"
+#include "menus/menu_bars.h"
 #include "menus/menu_entry.h"
 #include "menus/menu_manager.h"
 #include "platform/ui/device.h"
@@ -21,26 +22,6 @@
 namespace zazaviz {
 
 namespace shell = platform::shell;
-
-// ---- device kind
-
-bool menus_is_smartphone() {
-  static const bool phone = is_smartphone();
-  return phone;
-}
-
-bool menus_soft_keys_available() {
-  static const bool soft = menus_is_smartphone() || platform::os_major_version() > 4;
-  return soft;
-}
-
-void install_menu_managers() {
-  install_button_roles();
-  set_menu_manager_factory([]() -> std::unique_ptr<MenuManagerImpl> {
-    if (menus_is_smartphone()) return std::make_unique<MenuManagerImplSmartphone>();
-    return std::make_unique<MenuManagerImplPocket>(menus_soft_keys_available());
-  });
-}
 
 // ---- bar identifier pools
 
@@ -64,36 +45,6 @@ const void* program_instance() {
 std::u16string without_ampersands(std::u16string text) {
   text.erase(std::remove(text.begin(), text.end(), u'&'), text.end());
   return text;
-}
-
-bool equal_no_case(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The pop-up items for the children of `entry`; `id_for` gives each leaf its command.
-void fill_items(std::vector<shell::MenuItem>& items, const MenuEntry& entry,
-                const std::function<std::uint64_t(const MenuEntry&)>& id_for) {
-  const std::size_t n = entry.children.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const MenuEntry& c = entry.children[i];
-    shell::MenuItem m;
-    m.text = c.shortcut.empty() ? c.text : c.text + u"\t" + c.shortcut;
-    m.checked = c.checked;
-    m.enabled = c.enabled;
-    if (!c.children.empty()) {
-      fill_items(m.children, c, id_for);
-    } else {
-      m.command = id_for(c);
-    }
-    m.separator_after = c.separator_after && i + 1 != n;
-    items.push_back(std::move(m));
-  }
 }
 
 }  // namespace
@@ -287,122 +238,6 @@ void MenuManagerImplPocket::set_visible(Form&, bool visible) {
   if (visible) dirty = true;
   os::get_log() << u"MenuManagerImplPocket::set_visible=" << (visible ? u"true" : u"false")
                 << u"\n";
-  if (bar) shell::show_menu_bar(bar, visible);
-}
-
-// ---- MenuManagerImplSmartphone
-
-MenuManagerImplSmartphone::MenuManagerImplSmartphone() = default;
-
-MenuManagerImplSmartphone::~MenuManagerImplSmartphone() {
-  if (bar) shell::destroy_menu_bar(bar);
-}
-
-void MenuManagerImplSmartphone::build(Form& form) {
-  built_ = true;
-  const void* library = platform::load_resource_library(u"tapres.dll");
-  params = shell::MenuBarParams{};
-  params.owner = form.window_handle();
-  params.resource_id = platform::kPhoneMenuBar;
-  params.instance = library;
-  const bool created = shell::create_menu_bar(params);
-  platform::free_resource_library(library);
-  if (!created) return;
-  bar = params.bar;
-  for (std::uint64_t key : {platform::kPhoneSoftKeyLeft, platform::kPhoneSoftKeyRight}) {
-    shell::set_menu_bar_text(bar, key, u"");
-    shell::enable_menu_bar_button(bar, key, false);
-  }
-  shell::set_menu_bar_hot_keys(bar, shell::kHotKeyBack);
-}
-
-void MenuManagerImplSmartphone::update(Form& form) {
-  MenuManager::of(form).update_posted = false;
-  if (!dirty) return;
-  dirty = false;
-  if (!built_ && form.window_handle()) build(form);
-  if (!bar) return;
-  MenuManager& menu = MenuManager::of(form);
-  MenuEntry left, right;
-  menu.left_soft_key(left);
-  menu.right_soft_key(right);
-  shell::set_menu_bar_text(bar, platform::kPhoneSoftKeyLeft, left.text);
-  shell::set_menu_bar_text(bar, platform::kPhoneSoftKeyRight, right.text);
-  shell::enable_menu_bar_button(bar, platform::kPhoneSoftKeyLeft, true);
-  shell::enable_menu_bar_button(bar, platform::kPhoneSoftKeyRight, true);
-}
-
-void MenuManagerImplSmartphone::on_command(Form& form, std::uint64_t identifier) {
-  const bool left_key = identifier == platform::kPhoneSoftKeyLeft;
-  if (!left_key && identifier != platform::kPhoneSoftKeyRight) return;
-  MenuManager& menu = MenuManager::of(form);
-  MenuEntry entry;
-  if (left_key) {
-    menu.left_soft_key(entry);
-  } else {
-    menu.right_soft_key(entry);
-  }
-  if (entry.children.empty()) {
-    if (entry.item && entry.enabled) entry.item->on_command(entry.name);
-    return;
-  }
-  std::vector<const MenuEntry*> leaves;
-  std::vector<shell::MenuItem> items;
-  fill_items(items, entry, [&leaves](const MenuEntry& e) {
-    leaves.push_back(&e);
-    return static_cast<std::uint64_t>(leaves.size());
-  });
-  platform::Point origin;
-  platform::Size size;
-  work_area(origin, size, true);
-  const platform::Point anchor{left_key ? origin.x : origin.x + size.width,
-                               origin.y + size.height + 1};
-  const std::uint64_t chosen = shell::track_popup_menu(
-      form.window_handle(), items, anchor,
-      left_key ? shell::MenuCorner::kBottomLeft : shell::MenuCorner::kBottomRight);
-  if (chosen == 0 || chosen > leaves.size()) return;
-  const MenuEntry picked = *leaves[chosen - 1];
-  if (picked.item) picked.item->on_command(picked.name);
-}
-
-void MenuManagerImplSmartphone::on_init_popup(Form&, shell::PopupMenu*, std::uint64_t) {}
-
-void MenuManagerImplSmartphone::on_hotkey(Form& form, std::uint64_t wparam, std::int64_t lparam) {
-  if (wparam != shell::kHotKeyBack) return;
-  const bool pressed = ((lparam >> 16) & 1) != 0;
-  const platform::WindowHandle focus = platform::focus_window();
-  if (focus) {
-    const std::u16string cls = platform::class_name(focus);
-    if (equal_no_case(cls, u"EDIT") || equal_no_case(cls, u"CAPEDIT")) {
-      platform::send_message(focus, pressed ? platform::msg::kKeyDown : platform::msg::kKeyUp,
-                             platform::key::kBackspace, 1);
-      return;
-    }
-  }
-  if (!pressed) {
-    form.key_up(kKeyEscape);
-    form.key_up(kKeyBackspace);
-    if (go_back_pending) {
-      go_back_pending = false;
-      os::get_log() << u"SHSendBackToFocusWindow\n";
-      shell::go_back();
-    }
-    return;
-  }
-  const bool escape = form.key_down(kKeyEscape);
-  const bool backspace = form.key_down(kKeyBackspace);
-  if (!escape && !backspace && !form.parent) {
-    go_back_pending = true;
-    os::get_log() << u"want_to_go_back = true\n";
-  }
-}
-
-void MenuManagerImplSmartphone::invalidate() {
-  dirty = true;
-}
-
-void MenuManagerImplSmartphone::set_visible(Form&, bool visible) {
-  if (visible) dirty = true;
   if (bar) shell::show_menu_bar(bar, visible);
 }
 
