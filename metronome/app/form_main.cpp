@@ -65,13 +65,18 @@ void FormMainMetronome::EasyTapControl::on_timer() {
 }
 
 void FormMainMetronome::EasyTapControl::refresh_pulse() {
+  if (!pulse.is_loaded() && !pulse_accent.is_loaded()) {
+    pulsing = false;  // a skin without the pictures: no pulse, and no wake for one
+    stop_timer();
+    return;
+  }
   const BeatView v = owner->beat_view();
   const bool on = !v.resting && v.lit >= 0 && v.lit_for_us < pulse_us;
   const bool accent = on && ((v.accents >> v.lit) & 1u) != 0;
   if (on != pulsing || accent != pulsing_accent) {
     pulsing = on;
     pulsing_accent = accent;
-    if (pulse.is_loaded() || pulse_accent.is_loaded()) invalidate();
+    invalidate();
   }
   std::int64_t wake = v.next_change_us;
   if (on) wake = wake < 0 ? pulse_us - v.lit_for_us : std::min(wake, pulse_us - v.lit_for_us);

@@ -305,4 +305,12 @@ TEST_F(BeatIndicatorTest, WakesOnceAtEachClickHeardAndRestsWithoutATimer) {
   EXPECT_EQ(form->tap_pad().timer_id, 0u);
 }
 
+TEST_F(BeatIndicatorTest, APadWithoutPulsePicturesNeverWakes) {
+  kit.load_skin(std::string("application \"Viruvuror_1.0\"\nsize 240 320\n") +
+                main_form_skin::variant("FormMain_P240x268", 240, 268) + main_form_skin::kTemplate);
+  run_ms(2000);
+  EXPECT_EQ(form->tap_pad().timer_id, 0u);
+  EXPECT_FALSE(form->tap_pad().pulsing);
+}
+
 }  // namespace
