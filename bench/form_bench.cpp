@@ -7,6 +7,7 @@
 // first two with buttons that draw nothing.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "bench/ratio.h"
@@ -112,9 +113,15 @@ struct Setup {
   std::unique_ptr<zazaviz::Form> form;
 };
 
-Setup& setup() {
-  static Setup s;
+// Made on first use and ended by main: at exit the window system's per-thread queue is gone
+// before function statics are destroyed.
+std::unique_ptr<Setup>& the_setup() {
+  static std::unique_ptr<Setup> s;
   return s;
+}
+Setup& setup() {
+  if (!the_setup()) the_setup() = std::make_unique<Setup>();
+  return *the_setup();
 }
 
 // Copies the rectangle (x, y, w, h) between two screen-sized bitmaps.
@@ -219,5 +226,6 @@ int main(int argc, char** argv) {
   times.print_ratio("BM_FullRepaintLayerOnly", "BM_ScreenCopy", "full repaint, form layer only");
   times.print_ratio("BM_OneControlRepaintLayerOnly", "BM_ControlAreaCopy",
                     "one control repaint, form layer only");
+  the_setup().reset();
   return 0;
 }
