@@ -57,6 +57,7 @@ class PlayerPCMImpl : public liba::Thread {
   platform::WaveOutHandle device = 0;
   platform::WaveHeader headers[kBuffers];
   double volume = 1.0;
+  int latency_offset_ms = 0;
   PlayerPCM* owner;
   int format_channels = 0, format_bits = 0, format_rate = 0;
   int buffer_bytes = 0;
@@ -68,6 +69,7 @@ class PlayerPCMImpl : public liba::Thread {
   int refused_passes = 0;  // fill passes in a row whose every buffer the device refused
   std::atomic<bool> play_requested{false};
   std::atomic<bool> pause_requested{false};
+  std::atomic<bool> flush_requested{false};
 
  private:
   void on_wake_up();
@@ -142,6 +144,12 @@ void PlayerPCMImpl::on_wake_up() {
       state = 1;
       open_device();
     }
+  }
+  if (flush_requested.exchange(false) && device && state == 1) {
+    // Every queued buffer comes back as done and is filled again from the provider's next block.
+    platform::waveout_reset(device);
+    pending = PCMData{};
+    frames_pulled = 0;
   }
   if (pause_requested && !device_paused) {
     platform::waveout_pause(device);
@@ -293,6 +301,12 @@ bool PlayerPCM::play() {
   return impl->post_wake_up();
 }
 
+bool PlayerPCM::play_fresh() {
+  impl->ready.wait();
+  impl->flush_requested = true;
+  return play();
+}
+
 bool PlayerPCM::pause() {
   impl->ready.wait();
   impl->pause_requested = true;
@@ -315,10 +329,22 @@ double PlayerPCM::volume() {
 int PlayerPCM::buffered_frames() {
   liba::ScopedLock lock(mutex);
   if (!impl->device) return 0;
-  std::uint64_t played = 0;
-  if (platform::waveout_get_position(impl->device, &played) != platform::WaveResult::ok) return 0;
-  const std::int64_t left = impl->frames_pulled - static_cast<std::int64_t>(played);
+  std::uint64_t heard = 0;
+  if (platform::waveout_get_heard(impl->device, &heard) != platform::WaveResult::ok) return 0;
+  const std::int64_t offset =
+      static_cast<std::int64_t>(impl->latency_offset_ms) * impl->format_rate / 1000;
+  const std::int64_t left = impl->frames_pulled - static_cast<std::int64_t>(heard) + offset;
   return left > 0 ? static_cast<int>(left) : 0;
+}
+
+void PlayerPCM::set_latency_offset_ms(int ms) {
+  liba::ScopedLock lock(mutex);
+  impl->latency_offset_ms = ms;
+}
+
+int PlayerPCM::latency_offset_ms() {
+  liba::ScopedLock lock(mutex);
+  return impl->latency_offset_ms;
 }
 
 int PlayerPCM::state() {

@@ -40,16 +40,25 @@ class PlayerPCM : public Consumer<PCMData>, liba::Nocopy {
   // Starts or resumes playing; false when the wake-up could not be posted (the request stays
   // and is acted on at the next wake-up). Waits until the player thread has its queue.
   bool play();
+  // Like play(), but what the device still holds from before is dropped unheard, so the
+  // provider's next block plays at once (a start on the first beat).
+  bool play_fresh();
   // Pauses the device, keeping its queued buffers; play() resumes where it stopped.
   bool pause();
   // 0.0 .. 1.0 (clamped); applied to the device as one 16-bit level per channel.
   void set_volume(double v);
   double volume();
   // Frames pulled from the provider for the open device (the block it opened with included) and
-  // not yet played, by the device's position; 0 when the device is closed or
-  // its position cannot be read. Any thread (tap tempo calls it on the main thread); takes the
-  // player's lock, so never call it holding a lock the pull chain takes (the beat engine's).
+  // not yet heard: less the frames the device says are at the speaker (waveout_get_heard), plus
+  // the latency offset; never below 0, and 0 when the device is closed or its position cannot
+  // be read. So the stream frame at the speaker now is the frames pulled so far less this. Any
+  // thread (tap tempo calls it on the main thread); takes the player's lock, so never call it
+  // holding a lock the pull chain takes (the beat engine's).
   int buffered_frames();
+  // A delay of the output beyond what the device reports (a wireless speaker), added to
+  // buffered_frames at the device's rate; negative when the output is earlier. Default 0.
+  void set_latency_offset_ms(int ms);
+  int latency_offset_ms();
 
   // 0 idle (device closed), 1 playing, 2 draining. For diagnostics and tests.
   int state();

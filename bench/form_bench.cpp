@@ -113,15 +113,12 @@ struct Setup {
   std::unique_ptr<zazaviz::Form> form;
 };
 
-// Made on first use and ended by main: at exit the window system's per-thread queue is gone
-// before function statics are destroyed.
-std::unique_ptr<Setup>& the_setup() {
-  static std::unique_ptr<Setup> s;
-  return s;
-}
+// Made on first use and ended by main; never by exit-time destructors (after --help, say), which
+// run when the window system's per-thread queue is gone.
+Setup* the_setup = nullptr;
 Setup& setup() {
-  if (!the_setup()) the_setup() = std::make_unique<Setup>();
-  return *the_setup();
+  if (!the_setup) the_setup = new Setup;
+  return *the_setup;
 }
 
 // Copies the rectangle (x, y, w, h) between two screen-sized bitmaps.
@@ -226,6 +223,7 @@ int main(int argc, char** argv) {
   times.print_ratio("BM_FullRepaintLayerOnly", "BM_ScreenCopy", "full repaint, form layer only");
   times.print_ratio("BM_OneControlRepaintLayerOnly", "BM_ControlAreaCopy",
                     "one control repaint, form layer only");
-  the_setup().reset();
+  delete the_setup;
+  the_setup = nullptr;
   return 0;
 }

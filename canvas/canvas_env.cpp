@@ -1,5 +1,6 @@
 #include "canvas/canvas_env.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,14 +22,14 @@ std::optional<platform::Bitmap> load_bitmap(const std::u16string& path) {
   os::File file(path, 0);
   const std::int32_t size = file.size();
   if (!file.healthy() || size <= 0) return std::nullopt;
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+  std::vector<unsigned char> bytes;
+  try {
+    bytes.resize(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;  // a picture too large for the memory left is one that did not load
+  }
   if (file.read(bytes.data(), size) != size) return std::nullopt;
   return platform::decode_bmp(bytes.data(), bytes.size());
-}
-
-std::u16string decimal(long long value) {
-  const std::string s = std::to_string(value);
-  return std::u16string(s.begin(), s.end());
 }
 
 }  // namespace zazaviz::canvas_env

@@ -2,15 +2,36 @@
 
 #include <algorithm>
 
+#include "foundation/os/log.h"
 #include "skin/form.h"
 
 namespace zazaviz {
 
+namespace {
+
+// The panel's template, or nothing when it names a form the panel already sits in (directly or
+// through other panels): such a circle would build panels without end.
+std::u16string template_for(Control& panel, Container& container) {
+  if (panel.mode == kModeCode) return u"";
+  const std::u16string name = panel.get_string(u"FormTemplate", u"");
+  for (Container* c = &container; c && !name.empty();) {
+    if (c->form_name == name) {
+      os::get_log() << u"Error: panel {" << panel.name << u"} names its own form {" << name
+                    << u"} as template, directly or through other panels: no children\n";
+      return u"";
+    }
+    auto* owner = dynamic_cast<Control*>(c->listener);
+    c = owner ? owner->container : nullptr;
+  }
+  return name;
+}
+
+}  // namespace
+
 ControlPanel::ControlPanel(Container& c, const std::u16string& control_name, int control_mode,
                            Properties* props)
     : Control(c, control_name, control_mode) {
-  const std::u16string form_template =
-      control_mode == kModeCode ? u"" : get_string(u"FormTemplate", u"");
+  const std::u16string form_template = template_for(*this, c);
   children = std::make_unique<Container>(c.window, props ? *props : *c.properties, form_template,
                                          kModeSkin, this);
   read_background();
@@ -31,7 +52,7 @@ void ControlPanel::read_background() {
 
 void ControlPanel::reload_properties() {
   Control::reload_properties();
-  children->form_name = mode == kModeCode ? u"" : get_string(u"FormTemplate", u"");
+  children->form_name = template_for(*this, *container);
   children->reload();
   children->set_geometry(position, size);
   read_background();

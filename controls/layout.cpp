@@ -1,6 +1,7 @@
 #include "controls/layout.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace zazaviz {
 
@@ -80,10 +81,21 @@ Rect fit_picture(Point position, Size size, Size picture, HAlignment halign, VAl
   return Rect(Point{x, y}, Size{w, h});
 }
 
+namespace {
+
+// A thumb is never shorter than nothing nor longer than its bar, so no figure below can wrap.
+int thumb_within(int track_size, int extent) {
+  return std::clamp(track_size, 0, std::max(0, extent));
+}
+
+}  // namespace
+
 ProgressLayout progress_layout(int orientation, Point p, Size s, int track_size, double value) {
   ProgressLayout out;
   const bool vertical = orientation == 0 || orientation == 2;
-  const int length = (vertical ? s.height : s.width) - track_size;
+  const int extent = std::max(0, vertical ? s.height : s.width);
+  track_size = thumb_within(track_size, extent);
+  const int length = extent - track_size;
   const int done = static_cast<int>(length * value);
   const int left = static_cast<int>(length * (1 - value));
   out.progress_below = orientation == 0 || orientation == 3;
@@ -111,24 +123,26 @@ ProgressLayout progress_layout(int orientation, Point p, Size s, int track_size,
 }
 
 double progress_value_at(int orientation, Point point, Point p, Size s, int track_size) {
-  const int half = track_size / 2;
-  int along = 0, length = 0;
+  const bool vertical = orientation == 0 || orientation == 2;
+  track_size = thumb_within(track_size, vertical ? s.height : s.width);
+  const std::int64_t half = track_size / 2;
+  std::int64_t along = 0, length = 0;
   switch (orientation) {
     case 3:
-      along = point.x - half - p.x;
-      length = s.width - track_size;
+      along = std::int64_t{point.x} - half - p.x;
+      length = std::int64_t{s.width} - track_size;
       break;
     case 1:
-      along = p.x + s.width - half - point.x;
-      length = s.width - track_size;
+      along = std::int64_t{p.x} + s.width - half - point.x;
+      length = std::int64_t{s.width} - track_size;
       break;
     case 0:
-      along = point.y - half - p.y;
-      length = s.height - track_size;
+      along = std::int64_t{point.y} - half - p.y;
+      length = std::int64_t{s.height} - track_size;
       break;
     case 2:
-      along = p.y + s.height - half - point.y;
-      length = s.height - track_size;
+      along = std::int64_t{p.y} + s.height - half - point.y;
+      length = std::int64_t{s.height} - track_size;
       break;
     default:
       return 0;

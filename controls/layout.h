@@ -39,7 +39,8 @@ FrameRows frame_rows(Point position, Size size, Point border_min, Point border_m
 Rect fit_picture(Point position, Size size, Size picture, HAlignment halign, VAlignment valign);
 
 // A progress bar's parts for `orientation` 0 (down from the top), 1 (left from the right),
-// 2 (up from the bottom) or 3 (right from the left).
+// 2 (up from the bottom) or 3 (right from the left). A `track_size` below 0 counts as 0, one
+// longer than the bar as the whole bar (here and in `progress_value_at`).
 struct ProgressLayout {
   bool progress_below = false;  // orientations 0, 3: background whole, progress over `part`
   Rect part;                    // the filled region (0, 3) or the unfilled one (1, 2)

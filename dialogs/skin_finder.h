@@ -4,7 +4,8 @@
 // searched with all its subfolders, or a single file), the per-user system folder "%windows%"
 // (its own "*.skin" files only), then the folder named by the default value of every subkey of
 // the registry key. A file qualifies when its header fits this device kind, the name filter
-// (when not empty) and the screen. `found` keeps the order of discovery. UI thread only.
+// (when not empty) and the screen, and the whole file is a well-formed skin. `found` keeps the
+// order of discovery. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "canvas/geometry.h"
 #include "foundation/os/finder.h"
+#include "foundation/os/path.h"
 
 struct SkinRecord {
   std::u16string display_name;  // the file name without folder and extension
@@ -42,8 +44,7 @@ class SkinFinder : public os::Finder {
 
 namespace zazaviz {
 
-// The file name of `path` without folder and extension: the text after the last "\" or "/",
-// cut before the last ".". Skins and languages are stored and compared by it.
-std::u16string base_name(const std::u16string& path);
+// Skins and languages are stored and compared by their base name.
+using os::base_name;
 
 }  // namespace zazaviz

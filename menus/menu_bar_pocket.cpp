@@ -221,7 +221,7 @@ void MenuManagerImplPocket::on_init_popup(Form& form, shell::PopupMenu* popup,
     for (MenuManager::Item* i : items) {
       MenuEntry d;
       i->describe(d);
-      if (d.name == entry.name && i->is_group() && d.item) d.item->on_fill_menu(entry);
+      if (d.name == entry.name && i->is_group() && d.item) menu.fill(*d.item, entry);
     }
     adopt_entries(entry.children, entry.item);
   }

@@ -59,6 +59,7 @@ void MenuManager::remove(Item* item) {
 }
 
 void MenuManager::changed() {
+  if (filling_ > 0) return;
   if (!form_->menu_main) return;
   if (!form_->impl()) return;
   form_->menu_manager().invalidate();
@@ -70,14 +71,20 @@ void MenuManager::changed() {
   }
 }
 
-void add_item_entry(MenuEntry& entry, MenuManager::Item& item, bool flatten) {
+void MenuManager::fill(Control& group, MenuEntry& entry) {
+  ++filling_;
+  group.on_fill_menu(entry);
+  --filling_;
+}
+
+void add_item_entry(MenuManager& menu, MenuEntry& entry, MenuManager::Item& item, bool flatten) {
   MenuEntry d;
   item.describe(d);
   if (!item.is_group()) {
     entry.children.add(d);
     return;
   }
-  if (d.item) d.item->on_fill_menu(d);
+  if (d.item) menu.fill(*d.item, d);
   if (flatten) {
     for (const MenuEntry& child : d.children) entry.children.add(child);
     if (entry.text.empty()) entry.text = d.text;
@@ -91,7 +98,7 @@ void MenuManager::left_soft_key(MenuEntry& entry) {
   // The items are copied first: on_fill_menu may show or hide items.
   const std::vector<Item*> list = items_;
   for (Item* i : list) {
-    if (i->placement() == kPlacementOk) add_item_entry(entry, *i, true);
+    if (i->placement() == kPlacementOk) add_item_entry(*this, entry, *i, true);
   }
   finish_soft_key(entry, *form_, u"menuSoftButtonOk", u"Action");
 }
@@ -99,15 +106,15 @@ void MenuManager::left_soft_key(MenuEntry& entry) {
 void MenuManager::right_soft_key(MenuEntry& entry) {
   const std::vector<Item*> list = items_;
   for (Item* i : list) {
-    if (!is_keyword(i->placement())) add_item_entry(entry, *i, false);
+    if (!is_keyword(i->placement())) add_item_entry(*this, entry, *i, false);
   }
   for (Item* i : list) {
-    if (i->placement() == kPlacementMenu) add_item_entry(entry, *i, true);
+    if (i->placement() == kPlacementMenu) add_item_entry(*this, entry, *i, true);
   }
   for (Item* i : list) {
     if (i->placement() != kPlacementTab) continue;
     if (!entry.children.empty()) entry.children.last().separator_after = true;
-    add_item_entry(entry, *i, true);
+    add_item_entry(*this, entry, *i, true);
     if (!entry.children.empty()) entry.children.last().separator_after = true;
   }
   finish_soft_key(entry, *form_, u"menuSoftButtonMenu", u"Menu");

@@ -57,16 +57,20 @@ class MenuManager : public FormMenuState {
   const std::vector<Item*>& items() const { return items_; }
   // Set while a kMessageMenuChanged is on its way; the bar's update clears it.
   bool update_posted = false;
+  // Calls the group control's on_fill_menu. What the owner changes in the menu meanwhile is in
+  // the entries being built, so it schedules no rebuild (a rebuild would fill again, for ever).
+  void fill(Control& group, MenuEntry& entry);
   Form& form() const { return *form_; }
 
  private:
   Form* form_;
   std::vector<Item*> items_;  // not owned, ascending order
+  int filling_ = 0;
 };
 
 // Adds the entry of `item` to `entry`: a plain item as one child; a group is filled through its
 // control's on_fill_menu first, then either merged (flatten) or added as one sub-menu.
-void add_item_entry(MenuEntry& entry, MenuManager::Item& item, bool flatten);
+void add_item_entry(MenuManager& menu, MenuEntry& entry, MenuManager::Item& item, bool flatten);
 // Gives every entry under `entries` that has no control `item`.
 void adopt_entries(VBCollection<MenuEntry>& entries, Control* item);
 

@@ -283,8 +283,8 @@ void Container::set_enabled(bool e) {
     if (Control* c = captured) {
       pressed = {};
       c->on_pointer_up(pointer_position, 0);
-      c->on_middle_up(pointer_position, 0);
-      c->on_context_up(pointer_position, 0);
+      if (is_registered(c)) c->on_middle_up(pointer_position, 0);
+      if (is_registered(c)) c->on_context_up(pointer_position, 0);
       captured = nullptr;
     }
   }
@@ -292,6 +292,7 @@ void Container::set_enabled(bool e) {
   for (Control* c : all) {
     if (!is_registered(c) || !c->enabled) continue;
     c->on_enabled_changed(e);
+    if (!is_registered(c)) continue;
     // The flag is already off: invalidate straight, as the control would when enabled.
     if (c->visible_to_user() && window) window->invalidate_rect(c->position, c->size);
   }
@@ -309,13 +310,15 @@ void Container::set_hovered(Control* control) {
   if (control != hovered) {
     Control* old = hovered;
     hovered = control;
+    // Each notification may destroy its control (or the other one): unregistering clears
+    // `hovered`, and nothing is called on a control that went.
     if (old) {
       old->on_pointer_leave(control);
-      old->invalidate();
+      if (is_registered(old)) old->invalidate();
     }
-    if (control) {
+    if (control && is_registered(control)) {
       control->on_pointer_enter();
-      control->invalidate();
+      if (is_registered(control)) control->invalidate();
     }
   }
   set_cursor(hovered ? hovered->cursor() : nullptr);
@@ -330,7 +333,7 @@ void Container::pointer_move(Point point) {
   Control* hit = control_at(point);
   if (hit && hit->accepts_input()) {
     set_hovered(hit);
-    hit->on_pointer_move(point);
+    if (is_registered(hit)) hit->on_pointer_move(point);
   } else {
     set_hovered(nullptr);
   }
@@ -346,8 +349,10 @@ void Container::press(int kind, Point point, int flag) {
     Control* hit = control_at(point);
     if (hit && hit->accepts_input()) {
       set_hovered(hit);
-      captured = hit;
-      if (hit->is_focusable()) set_focused_control(hit);
+      if (is_registered(hit)) {
+        captured = hit;
+        if (hit->is_focusable()) set_focused_control(hit);
+      }
     } else {
       set_hovered(nullptr);
     }

@@ -198,7 +198,9 @@ void Control::set_visible(bool v) {
     // Invalidate while still shown, so hiding clears the old pixels too.
     if (before) invalidate();
     visible = v;
+    Container* owner = container;
     on_shown(visible_to_user());
+    if (!owner->is_registered(this)) return;  // it destroyed itself
     invalidate();
   } else {
     visible = v;
@@ -216,7 +218,9 @@ void Control::set_enabled(bool e) {
   bool before = accepts_input();
   enabled = e;
   if (before != accepts_input()) {
+    Container* owner = container;
     on_enabled_changed(accepts_input());
+    if (!owner->is_registered(this)) return;  // it destroyed itself
     invalidate();
   }
   if (!accepts_input() && container->focused == this) {

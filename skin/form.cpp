@@ -173,12 +173,12 @@ void Form::do_modal() {
   Form* previous = modal_form();
   modal_form() = this;
   running = true;
+  end_asked = false;
   os::get_log() << elapsed_seconds() << u" Form::do_modal: 1\n";
   os::get_log() << elapsed_seconds() << u" Form::do_modal: 2\n";
   set_active(true);
   os::get_log() << elapsed_seconds() << u" Form::do_modal: 3\n";
 
-  platform::WindowHandle w = window_handle();
   std::vector<Form*> disabled;
   if (parent) {
     for (Form* f : form_list()) {
@@ -196,7 +196,7 @@ void Form::do_modal() {
       break;
     }
     dispatch_form_message(m);
-    if (m.id == kMessageEndModal && m.window == w) break;
+    if (end_asked) break;
   }
   for (Form* f : disabled) {
     if (is_live(f)) platform::enable_window(f->window_handle(), true);

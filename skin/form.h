@@ -88,6 +88,8 @@ class Form : public Container, public FormImplHolder, public ReloadTarget, liba:
 
   std::unique_ptr<FormMenuState> menu_state;
   bool running = false;
+  // Set when the form's end message arrives, whichever loop dispatched it: do_modal ends on it.
+  bool end_asked = false;
   Form* parent;
   Control* menu_main = nullptr;
   Picture background;

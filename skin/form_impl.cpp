@@ -221,6 +221,7 @@ std::int64_t FormImpl::handle_message(std::uint32_t id, std::uint64_t wparam, st
       if (!phone) {
         if (wparam == 0) {
           form->set_active(false);
+          focus_left = false;  // the next activation restores it
         } else {
           form->set_active(true);
           form->place();
@@ -246,6 +247,16 @@ std::int64_t FormImpl::handle_message(std::uint32_t id, std::uint64_t wparam, st
           log << (par == window ? u"WM_KILLFOCUS to us\n" : u"WM_KILLFOCUS to another app\n");
         }
       }
+      if (id == msg::kKillFocus && form->active) {
+        // The keyboard went to another window (a pop-up menu), which takes the key-ups: every
+        // key held on a control ends now, as on losing the activation; the focus coming back
+        // restores it.
+        form->set_active(false);
+        focus_left = true;
+      } else if (id == msg::kSetFocus && focus_left) {
+        focus_left = false;
+        form->set_active(true);
+      }
       if (id == msg::kSetFocus) pass_on = false;
       break;
     }
@@ -261,6 +272,10 @@ std::int64_t FormImpl::handle_message(std::uint32_t id, std::uint64_t wparam, st
         if (owner) platform::set_foreground_window(owner);
         platform::show_window(window, false);
       }
+      pass_on = false;
+      break;
+    case kMessageEndModal:
+      form->end_asked = true;
       pass_on = false;
       break;
     case msg::kEraseBackground:

@@ -44,6 +44,7 @@ class FormImpl : public ControlSubclass {
   std::array<int, 3> double_tap{};
   Point release_point{-1, -1};
   bool direct_drawing = false;
+  bool focus_left = false;  // deactivated by the keyboard focus leaving the window
   Point dirty_position;
   Size dirty_size;
   std::unique_ptr<platform::Bitmap> back_buffer;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "foundation/os/log.h"
+#include "foundation/os/path.h"
+#include "platform/core/text.h"
 #include "skin/properties_impl.h"
 
 namespace zazaviz {
@@ -21,11 +23,6 @@ struct Registration {
 std::vector<Registration>& registrations() {
   static std::vector<Registration> list;
   return list;
-}
-
-std::u16string number(std::int64_t v) {
-  const std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
 }
 
 [[noreturn]] void report_no_skin(const std::u16string& path) {
@@ -46,8 +43,8 @@ std::u16string number(std::int64_t v) {
 [[noreturn]] void report_no_form(const PropertiesImpl& impl, const std::u16string& form) {
   os::fatal_error(u"report_no_form", u"Skin file {" + impl.skin_path() + u"} has no form {" + form +
                                          u"} for workarea_size=" +
-                                         number(impl.device().work_width) + u" " +
-                                         number(impl.device().work_height) +
+                                         platform::decimal(impl.device().work_width) + u" " +
+                                         platform::decimal(impl.device().work_height) +
                                          u". list of all forms:\n" + impl.report());
 }
 
@@ -218,12 +215,30 @@ std::u16string Properties::translate(const std::u16string& text,
   return translator_->translate(text, fallback);
 }
 
-void Properties::load_skin(const std::u16string& skin_path, const std::u16string& language_path,
+bool Properties::load_skin(const std::u16string& skin_path, const std::u16string& language_path,
                            Size screen) {
   bool opened = false;
   translator_ = std::make_unique<StringTranslator>(StringTranslator::load(language_path, &opened));
-  impl_ = std::make_unique<PropertiesImpl>(skin_path, screen);
+  auto fresh = std::make_unique<PropertiesImpl>(skin_path, screen);
+  const bool loaded = fresh->valid();
+  if (!loaded && impl_->valid()) {
+    const std::u16string real = os::expand_path(skin_path);
+    if (skin_path == impl_->skin_path()) {
+      os::get_log() << u"Error: skin [" << real
+                    << u"] cannot be read again: laid out from the image in memory\n";
+      fresh = std::make_unique<PropertiesImpl>(skin_path, impl_->bytes(),
+                                               SkinDevice::for_screen(screen));
+    } else {
+      os::get_log() << u"Error: skin [" << real << u"] cannot be used: the current skin stays\n";
+    }
+  }
+  if (fresh->valid() || !impl_->valid()) impl_ = std::move(fresh);
   notify();
+  return loaded;
+}
+
+bool Properties::has_skin() const {
+  return impl_->valid();
 }
 
 bool Properties::load_language(const std::u16string& path) {
@@ -252,9 +267,7 @@ int Properties::skin_scale() const {
 }
 
 std::optional<std::u16string> Properties::chosen_form(std::u16string_view name) {
-  const std::uint32_t node = impl_->choose_form(name);
-  if (!node) return std::nullopt;
-  return impl_->image().string_at(impl_->image().u32(node + skin::kNodeName));
+  return impl_->chosen_form_name(name);
 }
 
 void Properties::notify() {

@@ -94,8 +94,13 @@ class Properties : liba::Nocopy {
   const std::u16string& language_path() const { return translator_->path(); }
 
   // Makes the language at `language_path` current (empty when it cannot be opened), then the
-  // skin at `skin_path` for the screen, then reloads every registered form.
-  void load_skin(const std::u16string& skin_path, const std::u16string& language_path, Size screen);
+  // skin at `skin_path` for the screen, then reloads every registered form. When a valid skin is
+  // loaded and the new one is not usable (gone, damaged), the one in memory stays: the same skin
+  // again (a rotation) is laid out anew from its image in memory, another one is not taken; the
+  // log names the file. True when the file at `skin_path` was read and is valid.
+  bool load_skin(const std::u16string& skin_path, const std::u16string& language_path, Size screen);
+  // Whether a valid skin is loaded.
+  bool has_skin() const;
   // Makes the language at `path` current and reloads the forms; false (and nothing changes)
   // when the file cannot be opened.
   bool load_language(const std::u16string& path);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,7 @@ class PropertiesImpl : public StringTranslator {
 
   bool valid() const { return valid_; }
   const skin::SkinImage& image() const { return view_; }
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
   const std::u16string& skin_path() const { return path_; }
   int scale() const { return scale_; }
   const SkinDevice& device() const { return device_; }
@@ -57,12 +59,16 @@ class PropertiesImpl : public StringTranslator {
   // The header check of the skin at `path` for an application name (empty: any) and a screen
   // size on this device; reads only the header.
   static bool fits_device(const std::u16string& path, const std::u16string& app_name, Size screen);
+  // Whether the skin at `path` reads whole and is well formed (`validate_skin`); reads it all.
+  static bool well_formed(const std::u16string& path);
   static bool fits_device(const std::u16string& path, const std::u16string& app_name,
                           std::int32_t width, std::int32_t height, bool smartphone);
 
   // Form variant choice: the chosen form node for `name`, or 0; fills the form cache and the
   // report. The skin must be valid.
   std::uint32_t choose_form(std::u16string_view name);
+  // The name of the variant choose_form picks for `name`; none when it picks none.
+  std::optional<std::u16string> chosen_form_name(std::u16string_view name);
   const std::u16string& report() const { return report_; }
 
   // The node of `control` in the controls tree of `form_node`, through the control cache.

@@ -1,6 +1,7 @@
 #include "skin/skin_file.h"
 
 #include <algorithm>
+#include <new>
 
 #include "foundation/liba/zip_file.h"
 #include "foundation/os/file.h"
@@ -26,7 +27,13 @@ bool has_skin_extension(const std::u16string& name) {
 
 std::int32_t read_fully(liba::ResourceReader& in, std::vector<std::uint8_t>& out,
                         std::int32_t wanted) {
-  out.resize(static_cast<std::size_t>(std::max(wanted, 0)));
+  try {
+    out.resize(static_cast<std::size_t>(std::max(wanted, 0)));
+  } catch (const std::bad_alloc&) {
+    out.clear();
+    out.shrink_to_fit();
+    return 0;
+  }
   std::int32_t got = 0;
   while (got < wanted) {
     const std::int32_t n = in.read(out.data() + got, wanted - got);
@@ -50,6 +57,10 @@ SkinBytes read_skin_bytes(const std::u16string& path, SkinRead what) {
       std::int64_t wanted =
           what == SkinRead::kHeader ? std::min<std::int64_t>(size, skin::kHeaderSize) : size;
       result.from_archive = true;
+      if (wanted > kMaxSkinBytes) {
+        result.too_large = result.short_read = true;
+        return result;
+      }
       if (wanted > room) {
         result.short_read = true;
         wanted = std::max<std::int64_t>(room, 0);
@@ -63,6 +74,10 @@ SkinBytes read_skin_bytes(const std::u16string& path, SkinRead what) {
   const std::int32_t size = file.size();
   const std::int32_t wanted =
       what == SkinRead::kHeader ? std::min<std::int32_t>(size, skin::kHeaderSize) : size;
+  if (wanted > kMaxSkinBytes) {
+    result.too_large = result.short_read = true;
+    return result;
+  }
   if (read_fully(file, result.bytes, wanted) < wanted || !file.healthy()) result.short_read = true;
   return result;
 }

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include "platform/core/text.h"
 
 namespace zazaviz {
 
@@ -219,6 +223,76 @@ class Validator {
     }
     const std::uint32_t kinds = image_.u32(kKindsRootOffset);
     if (kinds != 0) tree(kinds, false);
+    if (problems_.empty()) template_circles();
+  }
+
+  // A panel builds its children from the form its "FormTemplate" names; a form that reaches
+  // itself that way would be built without end. Runs on well-formed trees only. Each distinct
+  // controls tree is read once, and the whole search reads at most one node per four bytes of
+  // the image (beyond that it gives up, finding nothing: the panels refuse a circle anyway).
+  void template_circles() {
+    std::map<std::u16string, std::vector<std::u16string>> uses;  // form name -> templates
+    std::unordered_map<std::uint32_t, std::vector<std::u16string>> by_root;
+    std::size_t budget = image_.size() / 4 + 1;
+    std::vector<std::uint32_t> forms{image_.u32(kFormsRootOffset)};
+    while (!forms.empty()) {
+      const std::uint32_t form = forms.back();
+      forms.pop_back();
+      if (form == 0) continue;
+      if (budget-- == 0) return;
+      forms.push_back(image_.u32(form + kNodeRight));
+      forms.push_back(image_.u32(form + kNodeLeft));
+      const std::uint32_t root = image_.u32(form + kFormControlsRoot);
+      auto [found, fresh] = by_root.try_emplace(root);
+      if (fresh) {
+        std::vector<std::uint32_t> stack{root};
+        while (!stack.empty()) {
+          const std::uint32_t node = stack.back();
+          stack.pop_back();
+          if (node == 0) continue;
+          if (budget-- == 0) return;
+          stack.push_back(image_.u32(node + kNodeRight));
+          stack.push_back(image_.u32(node + kNodeLeft));
+          if (const std::uint32_t r = table_search(image_, node, Table::kString, u"FormTemplate"))
+            found->second.push_back(image_.string_at(image_.u16(r + 2)));
+        }
+      }
+      std::vector<std::u16string>& list = uses[image_.string_at(image_.u32(form + kNodeName))];
+      list.insert(list.end(), found->second.begin(), found->second.end());
+    }
+    // Depth-first over form names; a name met again on the current path closes a circle.
+    enum Mark { kNew, kOnPath, kDone };
+    std::map<std::u16string, Mark> mark;
+    for (const auto& [start, ignored] : uses) {
+      if (mark[start] != kNew) continue;
+      std::vector<std::pair<std::u16string, std::size_t>> path{{start, 0}};
+      mark[start] = kOnPath;
+      while (!path.empty()) {
+        auto& [name, next] = path.back();
+        const auto it = uses.find(name);
+        if (it == uses.end() || next == it->second.size()) {
+          mark[name] = kDone;
+          path.pop_back();
+          continue;
+        }
+        const std::u16string target = it->second[next++];
+        const Mark m = mark[target];
+        if (m == kOnPath) {
+          std::string circle;
+          bool in = false;
+          for (const auto& step : path) {
+            in = in || step.first == target;
+            if (in) circle += platform::utf16_to_utf8(step.first) + " > ";
+          }
+          fail("form templates in a circle: " + circle + platform::utf16_to_utf8(target));
+          return;
+        }
+        if (m == kNew) {
+          mark[target] = kOnPath;
+          path.emplace_back(target, 0);
+        }
+      }
+    }
   }
 
   // Records the problem; true when the walk goes on.

@@ -13,16 +13,17 @@ bool skin_fits_device(const std::u16string& path, const std::u16string& app_name
   return PropertiesImpl::fits_device(path, app_name, width, height, smartphone);
 }
 
+bool skin_well_formed(const std::u16string& path) {
+  return PropertiesImpl::well_formed(path);
+}
+
 SkinProbe probe_skin(const std::u16string& path, bool smartphone, Size screen,
                      const std::u16string* form) {
   PropertiesImpl impl(path, SkinDevice::for_device(smartphone, screen));
   SkinProbe probe;
   probe.valid = impl.valid();
   probe.scale = impl.scale();
-  if (form && impl.valid()) {
-    const std::uint32_t node = impl.choose_form(*form);
-    if (node) probe.form = impl.image().string_at(impl.image().u32(node + skin::kNodeName));
-  }
+  if (form && impl.valid()) probe.form = impl.chosen_form_name(*form);
   probe.report = impl.report();
   return probe;
 }

@@ -34,6 +34,8 @@ bool skin_fits_device(const std::u16string& path, const std::u16string& app_name
 // The same on a device of the given kind (tools that check skins for either kind).
 bool skin_fits_device(const std::u16string& path, const std::u16string& app_name,
                       std::int32_t width, std::int32_t height, bool smartphone);
+// Whether the skin at `path` reads whole and is well formed; reads it all.
+bool skin_well_formed(const std::u16string& path);
 
 // One skin loaded for a device of the given kind and a screen of the given size.
 struct SkinProbe {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "foundation/os/file.h"
+#include "foundation/os/log.h"
 #include "platform/core/text.h"
 #include "skin/skin_file.h"
 
@@ -89,6 +90,11 @@ StringTranslator StringTranslator::load(const std::u16string& path, bool* opened
   os::File file(path, 0);
   *opened = file.healthy();
   if (!*opened) return t;
+  if (file.size() > kMaxLanguageBytes) {
+    os::get_log() << u"Error: language file [" << path << u"] is larger than 1 MiB: refused\n";
+    *opened = false;
+    return t;
+  }
   std::vector<std::uint8_t> bytes;
   read_fully(file, bytes, file.size());
   t.parse(decode(bytes));

@@ -11,6 +11,10 @@
 
 namespace zazaviz {
 
+// The largest language file read: the shipped ones are under 4 KB. A larger file is refused (as
+// one that does not open) before it is read.
+inline constexpr std::int32_t kMaxLanguageBytes = 1 << 20;
+
 class StringTranslator {
  public:
   // An empty translator that records `path` (empty: none).

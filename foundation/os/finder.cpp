@@ -32,7 +32,8 @@ bool find_in(Finder& finder, const std::u16string& directory, const std::u16stri
              const std::u16string& directory_pattern, bool recursive, Entered& entered) {
   std::u16string name;
   for (const auto& e : search(directory, file_pattern)) {
-    if (e.is_directory || !reachable_name(directory, e.name, name)) continue;
+    // Only regular files: opening a named pipe or a device could wait for ever.
+    if (!e.is_regular || !reachable_name(directory, e.name, name)) continue;
     if (!finder.on_file(join_path(directory, name))) return false;
   }
   for (const auto& e : search(directory, directory_pattern)) {

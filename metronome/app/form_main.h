@@ -2,13 +2,17 @@
 // the beat engine itself (the audio chain's source), owns the rest of the chain (level meter and
 // PCM player) and turns the user's actions into tempo, pattern, volume and play/stop changes.
 //
-// Construction loads the two clicks, links the chain and starts playing; the selectors' first
-// notifications leave tempo 30 and pattern 7 until start-up applies the stored settings. The
-// state (tempo, pattern, volume, playing, tap series) outlives every reload of the skin or the
-// language. Main thread only, except get_data (the player's thread, see beat_engine.h).
+// Construction loads the two clicks (and the stored sound set, if another), links the chain and
+// shows it playing; the selectors' first notifications leave tempo 30 and pattern 7 until
+// start-up applies the stored settings, and only then does begin_playing() let the player pull,
+// so the first beat is at the stored tempo and pattern. The state (tempo, pattern, volume, sound,
+// subdivision, playing, tap series) outlives every reload of the skin or the language. Main
+// thread only, except get_data (the player's thread, see beat_engine.h).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,9 +23,13 @@
 #include "controls/control_frame.h"
 #include "foundation/liba/timer.h"
 #include "menus/menu_main.h"
+#include "metronome/app/link_sync.h"
 #include "metronome/controls/cyclic_combo.h"
 #include "metronome/controls/panel_position.h"
 #include "metronome/engine/beat_engine.h"
+#include "metronome/engine/practice.h"
+#include "metronome/engine/settings.h"
+#include "metronome/engine/sound_sets.h"
 #include "metronome/engine/tap_tempo.h"
 #include "skin/control.h"
 #include "skin/form.h"
@@ -29,7 +37,8 @@
 class FormMainMetronome : public zazaviz::Form,
                           public BeatEngine,
                           public liba::Timer::Listener,
-                          public zazaviz::BeatSource {
+                          public zazaviz::BeatSource,
+                          private metronome::LinkSync::Owner {
  public:
   // The tap pad: a stylus press on it is a tap. It pulses for "PulseMs" (default 120) from the
   // moment each beat is heard: the skin's "PulseAccent" picture on accented beats, "Pulse" on the
@@ -57,7 +66,10 @@ class FormMainMetronome : public zazaviz::Form,
     void read_pulse_properties();
   };
 
-  explicit FormMainMetronome(zazaviz::Properties& properties);
+  // `sound`: the stored sound set and subdivision, in effect from the first click (the default
+  // set, loaded as always, when the name is empty or unknown).
+  explicit FormMainMetronome(zazaviz::Properties& properties,
+                             const metronome::settings::SoundSettings& sound = {});
 
   // Listener.
   int on_click(zazaviz::Control* sender, int value) override;
@@ -73,6 +85,10 @@ class FormMainMetronome : public zazaviz::Form,
   bool key_up(int key_code) override;
   void timer(std::uint64_t id) override;
 
+  // BeatEngine: while the network session is joined, each block starts where the session's
+  // timeline is when it will be heard; otherwise the engine's own get_data as it is.
+  audio::PCMData get_data(int frames) override;
+
   // liba::Timer::Listener: no timer of the scheduler is ever attached to the form.
   void on_timer(liba::Timer& timer) override;
 
@@ -82,6 +98,14 @@ class FormMainMetronome : public zazaviz::Form,
   void set_pattern(std::int32_t p);
   // Limited to 0.0..1.0 by the player and the volume bar.
   void set_volume(double v);
+
+  // The player's first play(), once the stored tempo and pattern are in the engine (nothing
+  // when the user stopped it in between).
+  void begin_playing();
+  // The sound set of that name from the next click on; an unknown name, or a set not offered,
+  // gives the default set. Sets not offered are logged with their reason.
+  void select_sound(const std::u16string& name);
+  const std::u16string& current_sound() const { return sound_name; }
 
   std::int32_t current_tempo();
   std::int32_t current_pattern();
@@ -97,6 +121,20 @@ class FormMainMetronome : public zazaviz::Form,
   zazaviz::MenuMainButton& play_soft_key() { return play_item; }
   zazaviz::MenuMainButton& stop_soft_key() { return stop_item; }
 
+  // The network tempo session: joined or left at once; the first join starts the session.
+  void join_link(bool on);
+  bool link_joined() const;
+
+  // The practice tools. set_practice applies them at once: while playing, a program starts anew
+  // on a new measure.
+  const metronome::PracticeSettings& practice_settings() const { return practice_choice; }
+  void set_practice(const metronome::PracticeSettings& s);
+  // Time played in this run, and today (what earlier runs of the day stored, plus this run).
+  std::int64_t practice_ms_sitting();
+  std::int64_t practice_ms_today();
+  // Ends the time count of this run and stores the day's total (at exit).
+  void save_practice_time();
+
   // One tap (pad, action key, digit keys, T).
   void tap();
 
@@ -106,6 +144,7 @@ class FormMainMetronome : public zazaviz::Form,
   // The stream frame at the speaker now.
   std::int64_t heard_frame();
   EasyTapControl& tap_pad() { return tap_control; }
+  static constexpr std::int64_t no_stream_retry_us = 50000;
   const metronome::TapTempo& tap_series() const { return tap_tempo; }
 
   // The about dialog's skin, relative to the program.
@@ -117,6 +156,12 @@ class FormMainMetronome : public zazaviz::Form,
   void start_playing();
   void stop_playing();
   void show_about();
+  // The sound sets, the ones not offered written to the log with their reason.
+  std::vector<metronome::SoundSet> list_sound_sets_logged();
+  // LinkSync::Owner: the session's news, applied without sending it back.
+  void link_tempo(std::int32_t tempo) override;
+  void link_playing(bool playing) override;
+  void link_peers(std::size_t peers) override;
   // Every beat indicator of the form (panels' too) reads this form; after a reload they are new.
   void bind_beat_indicators(zazaviz::Container& container);
   // The indicators and the pad read the beat again (tempo, pattern, tap, play/stop changed).
@@ -144,6 +189,16 @@ class FormMainMetronome : public zazaviz::Form,
   std::int32_t min_tempo = 30;
   std::int32_t max_tempo = 240;
   std::uint64_t window_timer = 0;
+  std::u16string sound_name{metronome::default_sound_set};
+  metronome::PracticeSettings practice_choice;
+  metronome::PracticeStream practice;              // under the engine's lock
+  std::unique_ptr<CActiveNotice> practice_tempo;   // the trainer moved the tempo: show it
+  std::int64_t played_ms = 0;                      // this run, up to the last stop
+  std::int64_t playing_since = -1;                 // tick count of the last start; -1: stopped
+  metronome::settings::PracticeDay practice_day;   // what earlier runs stored
+  std::unique_ptr<metronome::LinkSync> link_sync;  // made at the first join
+  std::atomic<metronome::LinkSync*> link_pull{nullptr};  // the same, for the player's thread
+  bool applying_link = false;                            // a change that came from the session
   bool beat_shown = false;        // construction is over: the controls that show it exist
   bool beat_running = true;       // started (construction starts playing)
   std::int64_t resume_frame = 0;  // beats heard before this frame are from before the last start

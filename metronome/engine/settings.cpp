@@ -105,14 +105,6 @@ std::u16string volume_text(double volume) {
   return std::u16string(buf, end);
 }
 
-std::u16string base_name(std::u16string_view path) {
-  const std::size_t sep = path.find_last_of(u"\\/");
-  std::u16string_view name = sep == std::u16string_view::npos ? path : path.substr(sep + 1);
-  const std::size_t dot = name.rfind(u'.');
-  if (dot != std::u16string_view::npos) name = name.substr(0, dot);
-  return std::u16string(name);
-}
-
 void switch_log_on() {
   os::write_dword(std::u16string(vendor_key), std::u16string(log_name), 1);
 }
@@ -144,6 +136,12 @@ PlaySettings read_play_settings() {
   return s;
 }
 
+std::int32_t read_latency_ms() {
+  auto stored = static_cast<std::uint32_t>(default_latency_ms);
+  os::read_dword(key_text(), std::u16string(latency_name), stored);
+  return std::clamp(static_cast<std::int32_t>(stored), min_latency_ms, max_latency_ms);
+}
+
 std::vector<Write> settings_writes(std::int32_t tempo, std::int32_t pattern, double volume,
                                    std::u16string_view skin_path,
                                    std::u16string_view language_path) {
@@ -156,6 +154,21 @@ std::vector<Write> settings_writes(std::int32_t tempo, std::int32_t pattern, dou
   };
 }
 
+SoundSettings read_sound_settings() {
+  SoundSettings s;
+  if (!os::read_string(key_text(), std::u16string(sound_name), s.sound)) s.sound.clear();
+  std::uint32_t subdivision = 1;
+  os::read_dword(key_text(), std::u16string(subdivision_name), subdivision);
+  s.subdivision = subdivision >= 1 && subdivision <= 4 ? static_cast<std::int32_t>(subdivision) : 1;
+  return s;
+}
+
+void save_sound_settings(std::u16string_view sound, std::int32_t subdivision) {
+  os::write_string(key_text(), std::u16string(sound_name), std::u16string(sound));
+  os::write_dword(key_text(), std::u16string(subdivision_name),
+                  static_cast<std::uint32_t>(subdivision));
+}
+
 void save_settings(std::int32_t tempo, std::int32_t pattern, double volume,
                    std::u16string_view skin_path, std::u16string_view language_path) {
   for (const Write& w : settings_writes(tempo, pattern, volume, skin_path, language_path)) {
@@ -166,6 +179,84 @@ void save_settings(std::int32_t tempo, std::int32_t pattern, double volume,
       os::write_string(key_text(), name, std::get<std::u16string>(w.value));
     }
   }
+}
+
+}  // namespace metronome::settings
+
+namespace metronome::settings {
+
+bool read_link() {
+  std::uint32_t on = 0;
+  os::read_dword(key_text(), std::u16string(link_name), on);
+  return on == 1;
+}
+
+void save_link(bool on) {
+  os::write_dword(key_text(), std::u16string(link_name), on ? 1u : 0u);
+}
+
+}  // namespace metronome::settings
+
+namespace metronome::settings {
+
+namespace {
+
+struct PracticeValue {
+  std::u16string_view name;
+  std::int32_t PracticeSettings::*number;
+  bool PracticeSettings::*flag;
+};
+
+constexpr PracticeValue practice_values[] = {
+    {u"Trainer", nullptr, &PracticeSettings::trainer},
+    {u"TrainerStart", &PracticeSettings::trainer_start, nullptr},
+    {u"TrainerTarget", &PracticeSettings::trainer_target, nullptr},
+    {u"TrainerStep", &PracticeSettings::trainer_step, nullptr},
+    {u"TrainerEvery", &PracticeSettings::trainer_every, nullptr},
+    {u"Gap", nullptr, &PracticeSettings::gap},
+    {u"GapPlay", &PracticeSettings::gap_play, nullptr},
+    {u"GapSilent", &PracticeSettings::gap_silent, nullptr},
+    {u"CountIn", &PracticeSettings::count_in, nullptr},
+    {u"StartOnOne", nullptr, &PracticeSettings::start_on_one},
+};
+
+}  // namespace
+
+PracticeSettings read_practice() {
+  PracticeSettings s;
+  const std::u16string key(practice_key);
+  for (const PracticeValue& v : practice_values) {
+    auto n = static_cast<std::uint32_t>(v.number ? s.*v.number : (s.*v.flag ? 1 : 0));
+    os::read_dword(key, std::u16string(v.name), n);
+    if (v.number) {
+      s.*v.number = static_cast<std::int32_t>(n);
+    } else {
+      s.*v.flag = n == 1;
+    }
+  }
+  return limit_practice(s);
+}
+
+void save_practice(const PracticeSettings& s) {
+  const std::u16string key(practice_key);
+  for (const PracticeValue& v : practice_values) {
+    const auto n = static_cast<std::uint32_t>(v.number ? s.*v.number : (s.*v.flag ? 1 : 0));
+    os::write_dword(key, std::u16string(v.name), n);
+  }
+}
+
+PracticeDay read_practice_day() {
+  PracticeDay d;
+  const std::u16string key(practice_key);
+  os::read_dword(key, u"Day", d.day);
+  os::read_dword(key, u"DaySeconds", d.seconds);
+  return d;
+}
+
+void save_practice_day(const PracticeDay& d) {
+  const std::u16string key(practice_key);
+  os::write_dword(key, u"Day", d.day);
+  os::write_dword(key, u"DaySeconds", d.seconds);
 }
 
 }  // namespace metronome::settings

@@ -122,6 +122,11 @@ std::uint64_t Device::position() const {
   return position_locked();
 }
 
+std::uint64_t Device::heard() const {
+  std::lock_guard lock(mutex_);
+  return std::min(heard_locked(), position_locked());
+}
+
 std::size_t Device::queued() const {
   std::lock_guard lock(mutex_);
   return queue_.size();
@@ -417,6 +422,13 @@ WaveResult waveout_get_position(WaveOutHandle h, std::uint64_t* frames) {
   return WaveResult::ok;
 }
 
+WaveResult waveout_get_heard(WaveOutHandle h, std::uint64_t* frames) {
+  if (!frames) return WaveResult::invalid_param;
+  WAVEOUT_DEVICE_OR_FAIL(h);
+  *frames = d->heard();
+  return WaveResult::ok;
+}
+
 #undef WAVEOUT_DEVICE_OR_FAIL
 
 std::string set_waveout_backend(std::string_view spec) {
@@ -434,6 +446,11 @@ std::string set_waveout_backend(std::string_view spec) {
 std::string waveout_backend() {
   std::lock_guard lock(waveout::g_mutex);
   return waveout::backend_spec();
+}
+
+void waveout_warm_up() {
+  const std::string spec = waveout_backend();
+  if (spec == "auto" || spec == "sdl") waveout::warm_up_sdl();
 }
 
 }  // namespace platform

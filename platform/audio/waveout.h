@@ -113,11 +113,22 @@ WaveResult waveout_get_volume(WaveOutHandle h, std::uint32_t* level);
 // Frames played since open or the last reset.
 WaveResult waveout_get_position(WaveOutHandle h, std::uint64_t* frames);
 
+// Frames heard since open or the last reset: the frame of the written stream at the speaker now.
+// The position less what the output still holds (on SDL an estimate of its own buffer and the
+// sound server's, see docs/waveout.md); on the silent, capture and fake devices the position
+// itself. Never more than the position.
+WaveResult waveout_get_heard(WaveOutHandle h, std::uint64_t* frames);
+
 // Chooses the backend of later opens: "auto" (SDL2; when no audio device opens, the silent
 // device, with a one-line warning on standard error), "sdl" (when no device opens, the open
 // fails, also with a one-line warning), "null" or "wav:PATH". Returns an empty text on success,
 // otherwise an error text and the choice is unchanged. Default "auto".
 std::string set_waveout_backend(std::string_view spec);
 std::string waveout_backend();
+
+// Readies the chosen backend so that the first open, which its caller may wait for, costs less:
+// for "auto" and "sdl", starts SDL's audio subsystem. Any thread; nothing for the other
+// backends, nor when SDL's audio cannot start (the open then says so as ever).
+void waveout_warm_up();
 
 }  // namespace platform

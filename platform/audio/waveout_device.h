@@ -47,6 +47,9 @@ class Device {
   virtual void catch_up() {}
   // Under the lock: the frames played so far. The base counts what render() consumed.
   virtual std::uint64_t position_locked() const { return position_; }
+  // Under the lock: the frames heard so far, at most the position. Exact where the device itself
+  // is the speaker; the SDL backend estimates what is still on the way.
+  virtual std::uint64_t heard_locked() const { return position_locked(); }
 
   WaveResult prepare(WaveHeader* h);
   WaveResult unprepare(WaveHeader* h);
@@ -57,6 +60,7 @@ class Device {
   void set_volume(std::uint32_t level);
   std::uint32_t volume() const;
   std::uint64_t position() const;
+  std::uint64_t heard() const;
 
   // After stop(): returns every queued buffer and posts kWaveOutClosed.
   void finish_close();
@@ -158,8 +162,19 @@ class ClockPacedDevice : public Device, public DueSource {
   std::condition_variable pace_cv_;
   bool kicked_ = false;
   bool quit_ = false;
+  // The clock time the pacer sleeps until; kForever: until kicked; kBusy: not asleep.
+  static constexpr std::int64_t kForever = -1;
+  static constexpr std::int64_t kBusy = -2;
+  std::int64_t sleeping_until_ = kBusy;
   std::thread pacer_;
 };
+
+// The frames SDL asks the callback for at a time at `rate`, also about what the sound server
+// holds ahead of the speaker.
+std::uint32_t sdl_buffer_frames(std::uint32_t rate);
+
+// Starts SDL's audio subsystem ahead of the first SDL device, which takes it over.
+void warm_up_sdl();
 
 // Backend factories (one file each).
 std::unique_ptr<Device> make_sdl_device(const WaveFormat& f, ThreadId notify,

@@ -1,15 +1,29 @@
 // The SDL2 backend: real sound. SDL's audio callback consumes the written buffers in order,
-// applies the level and fills what is missing (no buffer queued, paused) with silence. The
-// format is handed to SDL as it is; SDL converts when the hardware wants another one.
+// applies the level and fills what is missing (no buffer queued) with silence. The format is
+// handed to SDL as it is; SDL converts when the hardware wants another one.
 //
-// The position counts frames handed to SDL, which runs ahead of what is heard by SDL's own
-// buffer (1024 frames).
+// SDL's own device exists only while ours consumes: a paused SDL2 device still runs its thread,
+// feeding silence to the sound server dozens of times a second, so pause closes it and restart
+// opens a new one (a couple of milliseconds). Closing waits until the sound server has drained
+// what it holds (over a second with PulseAudio), so that happens on a thread of its own; no
+// callback comes after the device is paused, which is done at once.
+//
+// The position counts frames handed to SDL; what is heard is estimated from it, the obtained
+// buffer size (sdl_buffer_frames() asks for it) and the callback timing (heard_locked,
+// docs/waveout.md).
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include "platform/audio/waveout_device.h"
 
@@ -19,6 +33,19 @@ namespace {
 // SDL's audio subsystem is shared by every device (and may be by the host): counted here.
 std::mutex g_sdl_mutex;
 int g_sdl_users = 0;
+// Closes still draining (SDL's close waits for the sound server), finished before the subsystem
+// goes and at exit at the latest. Those already done are joined at the next close.
+struct Closer {
+  std::thread thread;
+  std::shared_ptr<std::atomic<bool>> done;
+};
+struct Closing {
+  ~Closing() {
+    for (Closer& c : closers) c.thread.join();
+  }
+  std::vector<Closer> closers;
+};
+Closing g_closing;
 
 // SDL loads the ALSA library itself, which reports every failed probe (no sound card) on standard
 // error. Loaded first here with its error handler silenced, so that a missing device gives our
@@ -34,17 +61,51 @@ void quiet_alsa() {
   // Kept loaded: the handler must stay in place for SDL's own use of the library.
 }
 
+// A use of the subsystem taken by warm_up_sdl(), handed to the first device that starts.
+bool g_warm = false;
+
 bool acquire_sdl_audio() {
   static std::once_flag quieted;
   std::call_once(quieted, quiet_alsa);
   std::lock_guard lock(g_sdl_mutex);
+  if (g_warm) {
+    g_warm = false;
+    return true;
+  }
   if (g_sdl_users == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   ++g_sdl_users;
   return true;
 }
 
-void release_sdl_audio() {
+// `id` is paused: no callback comes any more.
+void close_in_background(SDL_AudioDeviceID id) {
   std::lock_guard lock(g_sdl_mutex);
+  std::vector<Closer>& closers = g_closing.closers;
+  closers.erase(std::remove_if(closers.begin(), closers.end(),
+                               [](Closer& c) {
+                                 if (!*c.done) return false;
+                                 c.thread.join();
+                                 return true;
+                               }),
+                closers.end());
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  closers.push_back(Closer{std::thread([id, done] {
+                             SDL_CloseAudioDevice(id);
+                             *done = true;
+                           }),
+                           done});
+}
+
+void release_sdl_audio() {
+  std::unique_lock lock(g_sdl_mutex);
+  // The last user waits for the closes, without the lock: a device may open meanwhile.
+  while (g_sdl_users == 1 && !g_closing.closers.empty()) {
+    std::vector<Closer> closing;
+    closing.swap(g_closing.closers);
+    lock.unlock();
+    for (Closer& c : closing) c.thread.join();
+    lock.lock();
+  }
   if (--g_sdl_users > 0) return;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   // SDL keeps some of its own state until SDL_Quit; when no other part of SDL is in use (the
@@ -59,45 +120,161 @@ class SdlDevice final : public Device {
 
   bool start() override {
     if (!acquire_sdl_audio()) return false;
-    SDL_AudioSpec want{};
-    want.freq = static_cast<int>(format().samples_per_second);
-    want.format = format().bits_per_sample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-    want.channels = static_cast<Uint8>(format().channels);
-    want.samples = 1024;
-    want.callback = &SdlDevice::callback;
-    want.userdata = this;
-    SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device_ == 0) {
+    std::lock_guard lock(sdl_mutex_);
+    if (!open_locked()) {
       release_sdl_audio();
       return false;
     }
-    silence_ = have.silence;
-    SDL_PauseAudioDevice(device_, 0);
+    started_ = true;
+    follow_locked();
     return true;
   }
 
   void stop() override {
-    if (device_ == 0) return;
-    SDL_CloseAudioDevice(device_);  // waits for a callback in progress
-    device_ = 0;
+    {
+      std::lock_guard lock(sdl_mutex_);
+      if (!started_) return;
+      started_ = false;
+      close_locked();
+    }
     release_sdl_audio();
   }
 
+  // Pause and restart: SDL's device follows ours.
+  void changed() override {
+    std::lock_guard lock(sdl_mutex_);
+    if (started_) follow_locked();
+  }
+
  private:
+  bool open_locked() {
+    SDL_AudioSpec want{};
+    want.freq = static_cast<int>(format().samples_per_second);
+    want.format = format().bits_per_sample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+    want.channels = static_cast<Uint8>(format().channels);
+    want.samples = static_cast<Uint16>(sdl_buffer_frames(format().samples_per_second));
+    want.callback = &SdlDevice::callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) return false;
+    silence_ = have.silence;
+    note_obtained(have);
+    return true;
+  }
+
+  void close_locked() {
+    if (device_ == 0) return;
+    SDL_PauseAudioDevice(device_, 1);  // waits for a callback in progress
+    close_in_background(device_);
+    device_ = 0;
+  }
+
+  void follow_locked() {
+    if (paused()) {
+      close_locked();
+      return;
+    }
+    // A sound server gone meanwhile leaves the device silent, its buffers queued.
+    if (device_ == 0 && !open_locked()) return;
+    SDL_PauseAudioDevice(device_, 0);
+  }
+
   static void callback(void* self, Uint8* stream, int len) {
     auto* d = static_cast<SdlDevice*>(self);
+    d->note_callback();
     std::size_t align = d->format().block_align;
     std::size_t frames = static_cast<std::size_t>(len) / align;
     std::size_t n = d->render(stream, frames);
     std::memset(stream + n * align, d->silence_, static_cast<std::size_t>(len) - n * align);
   }
 
-  SDL_AudioDeviceID device_ = 0;
+  // The sound card's time: real even when the platform clock is virtual.
+  static std::int64_t steady_us() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+
+  // What stays between a callback and the speaker: the buffer the callback fills and, behind
+  // it, what the sound server holds when the callback comes. SDL asks PulseAudio for a target
+  // length of one buffer, and calls back when the server requests more: once its minimum
+  // request is free (by the server's rule a quarter of the target, at most 20 ms). By the same
+  // rule the sink gets (target - 2 requests) / 2 of the target, and a sink that renders a block
+  // and waits until it has played holds half of that on average. ALSA gets two periods of one
+  // buffer each and SDL calls back when one is free, so one buffer stays there; the dummy and
+  // disk drivers take the buffer at once.
+  void note_obtained(const SDL_AudioSpec& have) {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const std::string_view name = driver ? driver : "";
+    const std::int64_t buffer = have.samples;
+    std::int64_t held = buffer;
+    if (name == "dummy" || name == "disk") {
+      held = 0;
+    } else if (name == "pulseaudio") {
+      const std::int64_t request = std::min<std::int64_t>(buffer / 4, have.freq / 50);
+      const std::int64_t sink = std::max<std::int64_t>(0, (buffer - 2 * request) / 2);
+      held = buffer - request - sink / 2;
+    }
+    std::lock_guard lock(mutex_);
+    server_frames_ = held;
+    callback_us_ = -1;
+  }
+
+  void note_callback() {
+    std::lock_guard lock(mutex_);
+    callback_us_ = steady_us();
+    callback_position_ = position_;
+  }
+
+  // The frames before the last callback's buffer were at the speaker at that callback, less
+  // what the server still held; from there the speaker moves on at the rate, up to what was
+  // handed over (a device that stopped calling back has played everything out). A late
+  // callback must not take back what was already said to be heard.
+  std::uint64_t heard_locked() const override {
+    if (heard_floor_ > position_) heard_floor_ = 0;  // reset since
+    // No callback since SDL's device opened: nothing is on the way (what an earlier one took
+    // has been played out).
+    if (callback_us_ < 0) return heard_floor_ = position_;
+    const std::int64_t rate = format().samples_per_second;
+    const std::int64_t elapsed = (steady_us() - callback_us_) * rate / 1'000'000;
+    const std::int64_t at = static_cast<std::int64_t>(std::min(callback_position_, position_)) -
+                            server_frames_ + elapsed;
+    const auto estimate = static_cast<std::uint64_t>(
+        std::clamp<std::int64_t>(at, 0, static_cast<std::int64_t>(position_)));
+    heard_floor_ = std::max(heard_floor_, estimate);
+    return heard_floor_;
+  }
+
+  // Taken without the device lock: SDL's callback holds SDL's lock while it renders.
+  std::mutex sdl_mutex_;
+  bool started_ = false;
+  SDL_AudioDeviceID device_ = 0;  // 0 while paused
   Uint8 silence_ = 0;
+  // Under the device lock.
+  std::int64_t server_frames_ = 0;
+  std::int64_t callback_us_ = -1;  // none yet
+  std::uint64_t callback_position_ = 0;
+  mutable std::uint64_t heard_floor_ = 0;
 };
 
 }  // namespace
+
+void warm_up_sdl() {
+  if (!acquire_sdl_audio()) return;
+  std::lock_guard lock(g_sdl_mutex);
+  if (g_warm) {
+    --g_sdl_users;  // warm already: never the last use, so the subsystem stays
+  } else {
+    g_warm = true;
+  }
+}
+
+std::uint32_t sdl_buffer_frames(std::uint32_t rate) {
+  std::uint32_t frames = 256;
+  while (frames * 2 <= rate / 10) frames *= 2;
+  return frames;
+}
 
 std::unique_ptr<Device> make_sdl_device(const WaveFormat& f, ThreadId notify,
                                         std::uintptr_t instance) {

@@ -1,4 +1,5 @@
 #include "platform/hosts/entry.h"
+#include "platform/link/link_session.h"
 
 // GCC sees null dereferences inside CLI11's inlined string handling that cannot happen.
 #pragma GCC diagnostic ignored "-Wnull-dereference"
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -22,6 +24,7 @@
 #include "platform/core/text.h"
 #include "platform/hosts/automation.h"
 #include "platform/hosts/host_sdl.h"
+#include "platform/raster/font.h"
 #include "platform/storage/registry.h"
 #include "platform/ui/host_headless.h"
 #include "platform/ui/shell.h"
@@ -48,16 +51,18 @@ bool parse_screen(const std::string& s, int& w, int& h) {
          w <= 4096 && h <= 4096;
 }
 
-// SIGINT and SIGTERM ask the program to quit, as closing the host window does: the application's
-// modal loop ends and it shuts down in order. The signals are blocked in every thread (threads
-// started later inherit the mask) and taken by a thread of their own, so nothing runs in a
-// signal handler. A second signal while the first is being handled ends the process at once.
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) ask the program to quit, as closing the host
+// window does: the application's modal loop ends and it shuts down in order. The signals are
+// blocked in every thread (threads started later inherit the mask) and taken by a thread of their
+// own, so nothing runs in a signal handler. A second signal while the first is being handled ends
+// the process at once.
 class QuitSignals {
  public:
   QuitSignals() {
     sigemptyset(&set_);
     sigaddset(&set_, SIGINT);
     sigaddset(&set_, SIGTERM);
+    sigaddset(&set_, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &set_, &old_);
     thread_ = std::thread([this] { watch(); });
   }
@@ -140,6 +145,16 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
   cli.add_option("--script", o.script,
                  "run an automation script (headless, virtual time), then quit")
       ->check(CLI::ExistingFile);
+  std::string script_time = "virtual";
+  cli.add_option("--script-time", script_time,
+                 "virtual (the default: a script's waits take no real time, runs repeat exactly) "
+                 "or real (waits take real time, real sound allowed: for programs that talk to "
+                 "the outside world)")
+      ->check(CLI::IsMember({"virtual", "real"}))
+      ->capture_default_str();
+  cli.add_flag("--link", o.link,
+               "join the tempo session of music programs on the local network for this run "
+               "(docs/link.md)");
   cli.add_flag("--version", version, "print the version and exit");
   cli.add_option("args", rest, "passed on to the application");
   cli.positionals_at_end(false);
@@ -147,7 +162,9 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
       "Keys in the window: the mouse is the stylus (right button: press-and-hold), Enter is the\n"
       "action key, Escape is back, F1/F2 are the soft keys, F3/F4 call/end, F9 rotates the\n"
       "screen. Beside them, as on a desktop: Space starts and stops, + and - (also = and the\n"
-      "keypad's + and -) step the tempo by 1, T taps (as Enter and the digits do).\n\n" +
+      "keypad's + and -) step the tempo by 1, T taps (as Enter and the digits do).\n\n"
+      "Environment: METRONOME_RUNTIME_DIR=DIR runs an independent copy; otherwise a second copy "
+      "hands over and ends.\n\n" +
       script_help());
 
   try {
@@ -186,14 +203,17 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
       return 2;
     }
     o.headless = true;
-    vclock::enable(0);
+    o.script_real_time = script_time == "real";
+    if (!o.script_real_time) vclock::enable(0);
   }
   g_options = o;
+  set_link_requested(o.link);
   set_device_profile(o.device);
   // Real sound cannot follow virtual time: a script plays silently at the clock's pace unless it
   // captures to a file.
   std::string audio = o.audio;
-  if (!o.script.empty() && (audio == "auto" || audio == "sdl")) audio = "null";
+  if (!o.script.empty() && !o.script_real_time && (audio == "auto" || audio == "sdl"))
+    audio = "null";
   if (std::string error = set_waveout_backend(audio); !error.empty()) {
     std::fprintf(stderr, "metronome: --audio: %s\n", error.c_str());
     return 2;
@@ -205,14 +225,25 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
   std::unique_ptr<Host> host;
   ScriptHost* script_host = nullptr;
   if (!o.script.empty()) {
-    auto s = std::make_unique<ScriptHost>(std::move(script));
+    auto s = std::make_unique<ScriptHost>(std::move(script), o.script_real_time);
     script_host = s.get();
     host = std::move(s);
   } else if (o.headless) {
     host = std::make_unique<HeadlessHost>();
   } else {
     std::string error;
-    host = make_sdl_host(o.zoom, error);
+    {
+      // SDL's X input method would parse the locale's whole compose table (a third of a
+      // megabyte, twice) for text input the host never asks for. Set only while nothing else
+      // touches the environment, and gone before the program starts anything else.
+      const bool compose_set = std::getenv("XCOMPOSEFILE") != nullptr;
+      if (!compose_set) setenv("XCOMPOSEFILE", "/dev/null", 1);
+      // fontconfig reads its configuration and caches beside SDL's start, not after it.
+      std::thread fonts([] { prepare_fonts(); });
+      host = make_sdl_host(o.zoom, error);
+      fonts.join();
+      if (!compose_set) unsetenv("XCOMPOSEFILE");
+    }
     if (!host) {
       std::fprintf(stderr, "metronome: cannot open the host window: %s (try --headless)\n",
                    error.c_str());
@@ -231,7 +262,11 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
       }
     });
   }
+  // SDL's sound starts beside the application's start: the player's first open is awaited.
+  std::thread audio_warm_up;
+  if (!o.headless) audio_warm_up = std::thread([] { waveout_warm_up(); });
   int status = app(module_instance(), join(rest));
+  if (audio_warm_up.joinable()) audio_warm_up.join();
   // The watcher posts into the window system and wakes the host: it stops before they go.
   quit_signals.reset();
   if (script_host && !script_host->ok() && status == 0) status = 1;

@@ -8,9 +8,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <list>
+#include <memory>
 #include <thread>
 
 #include "platform/core/text.h"
@@ -22,8 +26,11 @@ namespace {
 constexpr char kMagic[4] = {'Z', 'Z', 'I', '1'};
 constexpr std::uint8_t kAck = 'A';
 constexpr std::size_t kMaxClassName = 256;
-// A peer of ours answers at once; this only bounds a wedged one.
+// A peer of ours answers at once; this only bounds a wedged one (for a served connection: its
+// whole message, however it trickles in).
 constexpr int kServeTimeoutMs = 2000;
+// Connections served at once; one more waits for the oldest to end (at most its deadline).
+constexpr std::size_t kMaxServed = 8;
 
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -51,6 +58,28 @@ bool read_all(int fd, void* data, std::size_t size) {
   while (size > 0) {
     ssize_t n = ::recv(fd, p, size, 0);
     if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Like read_all, but gives up at `deadline` or when `wake` becomes readable.
+bool read_all_by(int fd, int wake, void* data, std::size_t size,
+                 std::chrono::steady_clock::time_point deadline) {
+  auto* p = static_cast<std::uint8_t*>(data);
+  while (size > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) return false;
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+    const int r = ::poll(fds, 2, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0 || fds[1].revents != 0) return false;
+    ssize_t n = ::recv(fd, p, size, MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (n <= 0) return false;
     p += n;
     size -= static_cast<std::size_t>(n);
@@ -157,6 +186,12 @@ struct InstanceListener::State {
   dev_t dev = 0;
   ino_t ino = 0;
   std::thread thread;
+  // Each accepted connection is served on a thread of its own, so a slow peer holds only itself.
+  struct Served {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::list<Served> served;
 
   ~State() {
     for (int fd : {listen_fd, wake_read, wake_write}) {
@@ -171,20 +206,40 @@ struct InstanceListener::State {
         if (errno == EINTR) continue;
         return;
       }
-      if (fds[1].revents != 0) return;
+      if (fds[1].revents != 0) break;
       if (fds[0].revents & POLLIN) {
         int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0) {
-          serve_one(fd);
-          ::close(fd);
-        }
+        if (fd >= 0) start_serving(fd);
       }
     }
+    for (Served& s : served) s.thread.join();  // the wake pipe ends them at once
+    served.clear();
+  }
+
+  void start_serving(int fd) {
+    served.remove_if([](Served& s) {
+      if (!s.done->load()) return false;
+      s.thread.join();
+      return true;
+    });
+    if (served.size() >= kMaxServed) {
+      served.front().thread.join();
+      served.pop_front();
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    served.push_back({std::thread([this, fd, done] {
+                        serve_one(fd);
+                        ::close(fd);
+                        done->store(true);
+                      }),
+                      done});
   }
 
   void serve_one(int fd) {
     if (!peer_is_us(fd)) return;
     set_timeouts(fd, kServeTimeoutMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kServeTimeoutMs);
     std::vector<std::uint8_t> hello(kMagic, kMagic + 4);
     put_u32(hello, window);
     put_u32(hello, 0);  // a window that listens has no parent
@@ -193,12 +248,13 @@ struct InstanceListener::State {
     hello.insert(hello.end(), name.begin(), name.end());
     if (!write_all(fd, hello.data(), hello.size())) return;
     std::uint8_t header[8];
-    if (!read_all(fd, header, sizeof header)) return;  // a probe, or a copy that gave up
+    // A probe, or a copy that gave up.
+    if (!read_all_by(fd, wake_read, header, sizeof header, deadline)) return;
     std::uint32_t kind = get_u32(header);
     std::uint32_t size = get_u32(header + 4);
     if (size > kInstanceMaxBlock) return;
     std::vector<std::uint8_t> bytes(size);
-    if (!read_all(fd, bytes.data(), bytes.size())) return;
+    if (!read_all_by(fd, wake_read, bytes.data(), bytes.size(), deadline)) return;
     deliver(kind, std::move(bytes));
     write_all(fd, &kAck, 1);
   }

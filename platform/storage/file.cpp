@@ -14,7 +14,8 @@
 namespace platform {
 
 FileHandle file_open(const std::string& path, OpenMode mode) {
-  int flags = O_CLOEXEC;
+  // Never waits in open: a named pipe or a device would block it (for ever, without a writer).
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
     case OpenMode::read:
       flags |= O_RDONLY;
@@ -34,9 +35,16 @@ FileHandle file_open(const std::string& path, OpenMode mode) {
     fd = ::open(path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return kInvalidFile;
-  // A directory opens for reading on Linux but is no file for this device.
+  // A directory opens for reading on Linux but is no file for this device; what is read is a
+  // regular file only (a pipe, socket or device named like one is not opened).
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
+      (mode == OpenMode::read && !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    return kInvalidFile;
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return kInvalidFile;
   }
@@ -166,7 +174,7 @@ std::vector<DirEntry> find_entries(const std::string& pattern_path) {
     if (!match16(pattern, utf8_to_utf16(name))) continue;
     struct stat st;
     const bool known = ::fstatat(dfd, e->d_name, &st, 0) == 0;
-    DirEntry entry{std::move(name), known && S_ISDIR(st.st_mode), {}};
+    DirEntry entry{std::move(name), known && S_ISDIR(st.st_mode), {}, known && S_ISREG(st.st_mode)};
     if (known) {
       entry.identity = {static_cast<std::uint64_t>(st.st_dev),
                         static_cast<std::uint64_t>(st.st_ino)};

@@ -55,7 +55,8 @@ bool file_identity(const std::string& path, FileIdentity& out);
 struct DirEntry {
   std::string name;  // the name's bytes as the system holds them, without the directory
   bool is_directory = false;
-  FileIdentity identity;  // of what the entry names, links followed; zero when unknown
+  FileIdentity identity;    // of what the entry names, links followed; zero when unknown
+  bool is_regular = false;  // a regular file (links followed): not a pipe, socket or device
 };
 
 // The entries of the directory part of `pattern_path` (everything up to its last "/"; the

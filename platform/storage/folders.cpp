@@ -1,5 +1,6 @@
 #include "platform/storage/folders.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -51,7 +52,11 @@ std::string strip_slash(std::string s) {
 // XDG_DOCUMENTS_DIR from user-dirs.dirs: a line XDG_DOCUMENTS_DIR="$HOME/Documents".
 std::string documents_folder() {
   const std::string h = home();
-  std::ifstream in(xdg_base("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs");
+  const std::string dirs = xdg_base("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs";
+  // Only a regular file: opening a named pipe there would wait for a writer.
+  struct stat st;
+  std::ifstream in;
+  if (::stat(dirs.c_str(), &st) == 0 && S_ISREG(st.st_mode)) in.open(dirs);
   std::string line;
   const std::string key = "XDG_DOCUMENTS_DIR=\"";
   while (std::getline(in, line)) {

@@ -262,11 +262,15 @@ void refresh_locked(const std::string& dir, Root r, const FolderLock* held) {
       c = std::move(fresh);
       return;
     }
-    const int fd = now.state == FileId::present ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    const int fd =
+        now.state == FileId::present ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
     if (fd < 0 && errno == ENOENT) continue;  // removed meanwhile: look again
     std::string bytes;
     struct stat st;
-    const bool read_ok = fd >= 0 && ::fstat(fd, &st) == 0 && read_all(fd, bytes);
+    // A registry file that is not a regular file (a named pipe) is unreadable, never waited on.
+    const bool read_ok = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 &&
+                         read_all(fd, bytes);
     if (fd >= 0) ::close(fd);
     if (!read_ok) {
       fresh.loaded = false;  // look again next time

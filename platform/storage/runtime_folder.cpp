@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -45,15 +47,42 @@ std::string choose_runtime_parent(const std::string& xdg_runtime_dir,
   return std::string();
 }
 
+std::string first_private_folder(const std::vector<std::string>& candidates) {
+  for (const std::string& path : candidates) {
+    if (!path.empty() && path[0] == '/' && ensure_private_dir(path)) return path;
+  }
+  return std::string();
+}
+
 std::string private_runtime_folder() {
   std::string parent = env("METRONOME_RUNTIME_DIR");
   if (parent.empty()) {
     parent =
         choose_runtime_parent(env("XDG_RUNTIME_DIR"), "/run/user/" + std::to_string(::geteuid()));
   }
-  const std::string path =
-      parent.empty() ? "/tmp/zazaviz-" + std::to_string(::geteuid()) : parent + "/zazaviz";
-  return ensure_private_dir(path) ? path : std::string();
+  if (!parent.empty()) {
+    const std::string path = parent + "/zazaviz";
+    return ensure_private_dir(path) ? path : std::string();
+  }
+  // /tmp is shared: another user may have made the folder first. Then the user's own cache
+  // folder, which nobody else can take.
+  const std::string tmp = "/tmp/zazaviz-" + std::to_string(::geteuid());
+  const std::string home = env("HOME");
+  std::string cache;
+  if (!home.empty() && home[0] == '/') {
+    ::mkdir((home + "/.cache").c_str(), 0700);
+    cache = home + "/.cache/zazaviz-runtime";
+  }
+  const std::string path = first_private_folder({tmp, cache});
+  if (path.empty()) {
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+      std::fprintf(stderr,
+                   "metronome: %s is not a private folder of this user, and there is no other: "
+                   "a copy already running is not found\n",
+                   tmp.c_str());
+  }
+  return path;
 }
 
 std::string object_file_name(std::u16string_view name) {

@@ -121,6 +121,31 @@ TEST_F(Player, FeedsSixBuffersOf50msAndRefillsEachReturnedOne) {
   for (std::size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], i);
 }
 
+// The offset stands for a delay no device reports: it moves the frames not yet heard by its
+// length at the device's rate, either way, never below none.
+TEST_F(Player, LatencyOffsetMovesTheFramesNotYetHeard) {
+  start({{1, 44100, kLong}});
+  EXPECT_EQ(player.latency_offset_ms(), 0);
+  const struct {
+    int ms;
+    int want;
+  } cases[] = {{100, 4 * 4096 + 4410},
+               {-200, 4 * 4096 - 8820},
+               {200, 4 * 4096 + 8820},
+               {0, 4 * 4096},
+               {-1000, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ms);
+    player.set_latency_offset_ms(c.ms);
+    EXPECT_EQ(player.latency_offset_ms(), c.ms);
+    EXPECT_EQ(player.buffered_frames(), c.want);
+  }
+  player.set_latency_offset_ms(50);
+  EXPECT_EQ(fake.finish_buffers(1), 1);
+  settle();
+  EXPECT_EQ(player.buffered_frames(), 4 * 4096 - 2205 + 2205);
+}
+
 TEST_F(Player, BufferAt11025HzHolds551Frames) {
   start({{1, 11025, kLong}});
   EXPECT_EQ(write_sizes(fake), std::vector<std::uint32_t>(6, 551 * 2));

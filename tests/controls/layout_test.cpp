@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,36 @@ TEST(ProgressLayoutTest, FourOrientations) {
   EXPECT_EQ(up.thumb, Rect(Point{0, 25}, Size{8, 10}));
   // A thumb as long as the bar sits at the start.
   EXPECT_EQ(progress_layout(3, at, {110, 8}, 110, 0.7).thumb, Rect(Point{0, 0}, Size{110, 8}));
+}
+
+// Thumb sizes from a skin are any 32-bit number: out of range they behave as the nearest sensible
+// size, and no figure wraps (the whole 32-bit range, with the bar far from the origin too).
+TEST(ProgressLayoutTest, ThumbSizesOutOfRangeActAsTheNearestSensibleSize) {
+  const Point at{10, 20};
+  struct Case {
+    int track_size;
+    int acts_as;
+  } cases[] = {{INT_MIN, 0}, {-1, 0}, {-40, 0}, {111, 110}, {INT_MAX, 110}};
+  for (const Case& c : cases) {
+    for (int orientation : {0, 1, 2, 3}) {
+      const bool vertical = orientation == 0 || orientation == 2;
+      const Size bar = vertical ? Size{8, 110} : Size{110, 8};
+      for (double value : {0.0, 0.4, 1.0}) {
+        const ProgressLayout got = progress_layout(orientation, at, bar, c.track_size, value);
+        const ProgressLayout want = progress_layout(orientation, at, bar, c.acts_as, value);
+        EXPECT_EQ(got.part, want.part) << c.track_size << " " << orientation << " " << value;
+        EXPECT_EQ(got.thumb, want.thumb) << c.track_size << " " << orientation << " " << value;
+      }
+      for (Point point : {Point{60, 60}, Point{INT_MIN, INT_MIN}, Point{INT_MAX, INT_MAX}})
+        EXPECT_DOUBLE_EQ(progress_value_at(orientation, point, at, bar, c.track_size),
+                         progress_value_at(orientation, point, at, bar, c.acts_as))
+            << c.track_size << " " << orientation << " at " << point.x;
+    }
+  }
+  // Far points clamp to the ends instead of wrapping round.
+  EXPECT_DOUBLE_EQ(progress_value_at(3, {INT_MIN, 25}, at, {110, 30}, 10), 0.0);
+  EXPECT_DOUBLE_EQ(progress_value_at(3, {INT_MAX, 25}, at, {110, 30}, 10), 1.0);
+  EXPECT_DOUBLE_EQ(progress_value_at(1, {INT_MIN, 25}, at, {110, 30}, 10), 1.0);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "skin/form.h"
 #include "skin/form_impl.h"
 #include "skin/keys.h"
+#include "skin/skin_image.h"
 #include "tests/support/form_kit.h"
 
 namespace zazaviz {
@@ -811,6 +814,63 @@ TEST_F(StockTest, APanelNamingAMissingFormEndsWithTheNoFormError) {
         ControlPanel lost(form, u"Lost");
       },
       "report_no_form");
+}
+
+// --- panels whose templates come back to their own form ---
+
+// A skin with a Main form of one panel whose templates are `chain` ("A>B>A": the panel shows A,
+// A holds a panel showing B, and B one showing A again).
+std::string template_skin(const std::vector<std::string>& chain) {
+  std::string s = "application \"Viruvuror_1.0\"\nsize 240 320\n";
+  for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+    s += "form " + chain[i] + "\n  point Size 100 40\n  control Pan" + std::to_string(i) +
+         " Auto.Panel\n    point Position 0 0\n    point Size 100 40\n    string FormTemplate \"" +
+         chain[i + 1] + "\"\n";
+  }
+  if (std::find(chain.begin(), chain.end() - 1, chain.back()) == chain.end() - 1)
+    s += "form " + chain.back() + "\n  point Size 100 40\n";
+  return s;
+}
+
+TEST(PanelTemplateTest, AFormReachingItselfThroughPanelTemplatesIsNotAValidSkin) {
+  struct Case {
+    std::vector<std::string> chain;
+    std::string problem;
+  } cases[] = {
+      {{"Main", "Main"}, "form templates in a circle: Main > Main"},
+      {{"Main", "A", "B", "A"}, "form templates in a circle: A > B > A"},
+      {{"Main", "A", "Main"}, "form templates in a circle: A > Main > A"},
+      {{"Main", "A", "B"}, ""},  // a chain that ends
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::uint8_t> image = form_kit::compile_skin(template_skin(c.chain));
+    EXPECT_EQ(skin::validate_skin(skin::SkinImage(image.data(), image.size())), c.problem)
+        << template_skin(c.chain);
+  }
+}
+
+// A circle the skin cannot show (the template is a language key naming the panel's own form):
+// the panel that would close it gets no children, and says so in the log.
+TEST(PanelTemplateTest, APanelNamingAFormItSitsInGetsNoChildren) {
+  form_kit::FormKit kit;
+  register_stock_controls();
+  kit.load_skin(template_skin({"Main", "A", "Loop"}));
+  const std::string language = kit.dir() + "/loop.lng";
+  std::ofstream(language) << "Loop Main\n";
+  ASSERT_TRUE(kit.properties().load_language(std::u16string(language.begin(), language.end())));
+  {
+    Form form(nullptr, kit.properties(), u"Main");
+    auto* outer = dynamic_cast<ControlPanel*>(form.find_control(u"Pan0"));
+    ASSERT_NE(outer, nullptr);
+    auto* inner = dynamic_cast<ControlPanel*>(outer->children->find_control(u"Pan1"));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(inner->children->controls.empty());
+    EXPECT_TRUE(inner->children->form_name.empty());
+    form.reload();
+  }
+  const std::u16string log = kit.log();
+  EXPECT_NE(log.find(u"Error: panel {Pan1} names its own form {Main}"), std::u16string::npos);
+  clear_control_kinds();
 }
 
 }  // namespace

@@ -71,6 +71,22 @@ TEST(SkinFinder, KeepsOnlySkinsThatFitTheScreenAndTheNameFilter) {
   }
 }
 
+// Skins whose header fits but whose whole file is not a usable skin are not offered.
+TEST(SkinFinder, SkipsSkinsThatAreDamagedBeyondTheirHeader) {
+  SkinPlaces places;
+  const std::string dir = places.app() + "/skins";
+  SkinPlaces::write_skin(dir + "/good.skin");
+  const std::string head = "application \"Viruvuror_1.0\"\ndevices \"P\"\nsize 240 320\n";
+  skintest::write_file(dir + "/circle.skin",
+                       skintest::compile(head + "form Main\n  control Pan Auto.Panel\n"
+                                                "    string FormTemplate \"Main\"\n"));
+  std::vector<std::uint8_t> cut = skintest::compile(head + "form Main\n  point Size 10 10\n");
+  cut.resize(cut.size() - 8);
+  skintest::write_file(dir + "/cut.skin", cut);
+  SkinFinder f(u16(dir), u"Viruvuror_1.0", {240, 320}, kKey);
+  EXPECT_EQ(names(f), std::vector<std::u16string>{u"good"});
+}
+
 TEST(SkinFinder, BaseNameCutsFolderAndLastExtension) {
   EXPECT_EQ(base_name(u"/a/b/Blue.skin"), u"Blue");
   EXPECT_EQ(base_name(u"C:\\x\\my.theme.skin"), u"my.theme");

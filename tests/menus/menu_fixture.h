@@ -148,6 +148,7 @@ class MenuForm : public formtest::RecordingForm {
   }
   int on_fill_menu(zazaviz::MenuEntry& entry) override {
     filled.push_back(narrow(entry.name));
+    if (while_filling) while_filling();
     auto it = fills.find(entry.name);
     if (it != fills.end()) {
       for (const zazaviz::MenuEntry& child : it->second) entry.children.add(child);
@@ -164,6 +165,7 @@ class MenuForm : public formtest::RecordingForm {
 
   std::map<std::u16string, std::vector<zazaviz::MenuEntry>> fills;
   std::vector<std::string> filled;
+  std::function<void()> while_filling;  // run inside every fill
   std::vector<std::string> clicks;
   std::vector<std::unique_ptr<zazaviz::MenuMainButton>> items;
   std::unique_ptr<zazaviz::ControlMenuMain> main_menu;

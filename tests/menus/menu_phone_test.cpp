@@ -69,6 +69,22 @@ TEST_F(PhoneMenuTest, TheSoftKeysShowTheAssembledEntries) {
   EXPECT_THAT(form.commands, ElementsAre("Stop"));
 }
 
+// An owner that changes the menu inside its fill schedules no other rebuild: the queue runs dry.
+TEST_F(PhoneMenuTest, ChangesMadeWhileFillingScheduleNoRebuild) {
+  MenuForm form(nullptr, kit.properties(), u"Main");
+  fill(form);
+  MenuMainButton& stop = *form.items[1];
+  bool flip = false;
+  form.while_filling = [&] {
+    flip = !flip;
+    stop.set_caption(flip ? u"Halt" : u"Stop");
+  };
+  kit.pump();
+  platform::Message m;
+  EXPECT_FALSE(platform::peek_message(m, false));
+  EXPECT_EQ(form.filled.size(), 1u);
+}
+
 TEST_F(PhoneMenuTest, AKeyWithoutAnItemHasNoTextAndDoesNothing) {
   MenuForm form(nullptr, kit.properties(), u"Main");
   kit.pump();

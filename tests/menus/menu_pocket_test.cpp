@@ -256,6 +256,34 @@ TEST_F(PocketSoftKeyTest, ChangesRebuildLazilyAndActivationShowsTheBar) {
   EXPECT_THAT(menutest::narrow(kit.log()), HasSubstr("MenuManagerImplPocket::set_visible=false\n"));
 }
 
+// An owner that changes the menu inside its fill: the rebuild takes what it filled and schedules
+// no other (the queue runs dry, one fill per rebuild); a change outside a fill still rebuilds.
+TEST_F(PocketSoftKeyTest, ChangesMadeWhileFillingScheduleNoRebuild) {
+  MenuForm form(nullptr, kit.properties(), u"Main");
+  auto& about = form.add(u"About", u"About", 1);
+  form.add<MenuMainSubMenu>(u"Menu", u"Menu", 2, kPlacementMenu);
+  form.fills[u"Menu"] = {entry(u"Exit")};
+  bool flip = false;
+  form.while_filling = [&] {
+    flip = !flip;
+    about.set_caption(flip ? u"Info" : u"About");
+    about.set_checked(flip);
+  };
+  kit.pump();
+  platform::Message m;
+  EXPECT_FALSE(platform::peek_message(m, false));
+  EXPECT_EQ(form.filled.size(), 1u);
+  shell::PopupMenu popup;
+  kit.send(form, platform::msg::kInitMenuPopup, reinterpret_cast<std::uint64_t>(&popup), 101);
+  kit.pump();
+  EXPECT_FALSE(platform::peek_message(m, false));
+  EXPECT_EQ(form.filled.size(), 2u);
+  form.while_filling = nullptr;
+  about.set_caption(u"Later");
+  kit.pump();
+  EXPECT_EQ(form.filled.size(), 3u);
+}
+
 TEST_F(PocketSoftKeyTest, AFormWithoutAMainMenuGetsNoBar) {
   MenuForm form(nullptr, kit.properties(), u"Main", false);
   form.add(u"About", u"About", 1);

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 #include "platform/raster/dc.h"
 #include "skin/form.h"
 #include "skin/keys.h"
@@ -319,6 +322,101 @@ TEST_F(ContainerTest, ATimerThatDestroysAnotherControlEndsNoBroadcastEarly) {
   EXPECT_EQ(victim, nullptr);
   EXPECT_THAT(killer.take(), ElementsAre("timer"));
   EXPECT_THAT(last.take(), ElementsAre("timer"));
+}
+
+// Destroys itself on one chosen notification. Its storage is poisoned rather than freed when it
+// goes, so any later use through a stale pointer crashes at once, with or without a sanitizer.
+class Doomed : public Recorder {
+ public:
+  using Recorder::Recorder;
+  static void* operator new(std::size_t size) {
+    EXPECT_LE(size, sizeof(storage));
+    return storage;
+  }
+  static void operator delete(void* p) { std::memset(p, 0xA5, sizeof(storage)); }
+
+  void on_pointer_up(Point p, int f) override {
+    Recorder::on_pointer_up(p, f);
+    die("up");
+  }
+  void on_pointer_leave(Control* next) override {
+    Recorder::on_pointer_leave(next);
+    die("leave");
+  }
+  void on_pointer_enter() override {
+    Recorder::on_pointer_enter();
+    die("enter");
+  }
+  void on_shown(bool v) override {
+    Recorder::on_shown(v);
+    die("shown");
+  }
+  void on_enabled_changed(bool e) override {
+    Recorder::on_enabled_changed(e);
+    die("enabled");
+  }
+  void die(const std::string& event) {
+    if (event != dies_on) return;
+    *gone = true;
+    delete this;
+  }
+
+  std::string dies_on;
+  bool* gone = nullptr;
+  alignas(std::max_align_t) static inline unsigned char storage[4096];
+};
+
+// A control that destroys itself inside a notification: the container and the control's own
+// code touch it no more, and no reference to it stays behind.
+TEST_F(ContainerTest, AControlThatDestroysItselfInANotificationIsNotTouchedAgain) {
+  struct Case {
+    const char* dies_on;
+    std::function<void(Form&, Control&)> act;  // the control at 0,0 10x10, hovered first
+  } cases[] = {
+      {"up",
+       [](Form& f, Control&) {
+         f.pointer_down({1, 1}, 0), f.set_enabled(false);
+       }},
+      {"leave",
+       [](Form& f, Control&) {
+         f.pointer_move({50, 50});
+       }},
+      {"enter",
+       [](Form& f, Control&) {
+         f.pointer_move({2, 2});
+       }},
+      {"enter",
+       [](Form& f, Control&) {
+         f.pointer_down({2, 2}, 0), f.pointer_up({2, 2}, 0);
+       }},
+      {"shown", [](Form&, Control& c) { c.set_visible(false); }},
+      {"enabled", [](Form&, Control& c) { c.set_enabled(false); }},
+      {"enabled", [](Form& f, Control&) { f.set_enabled(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dies_on);
+    Form form(nullptr, kit.properties(), u"Empty");
+    Recorder other(form, u"", kModeCode);
+    other.set_rect({40, 40}, {20, 20});
+    bool gone = false;
+    auto* doomed = new Doomed(form, u"Doomed", kModeCode);
+    doomed->gone = &gone;
+    doomed->set_rect({0, 0}, {10, 10});
+    if (std::string(c.dies_on) == "enter") {
+      form.pointer_move({50, 50});  // start away from it
+    } else {
+      form.set_focused_control(doomed);
+      form.pointer_move({1, 1});
+    }
+    doomed->dies_on = c.dies_on;
+    c.act(form, *doomed);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(form.find_control(u"Doomed"), nullptr);
+    EXPECT_EQ(form.captured, nullptr);
+    EXPECT_NE(form.hovered, static_cast<Control*>(doomed));
+    EXPECT_NE(form.focused, static_cast<Control*>(doomed));
+    form.pointer_up({2, 2}, 0);  // nothing captured is reached
+  }
 }
 
 TEST_F(ContainerTest, ContainerVisibilityTellsVisibleControls) {

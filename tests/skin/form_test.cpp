@@ -270,6 +270,13 @@ TEST_F(FormTest, CloseHidesTheWindowAndEndsTheModalRun) {
   EXPECT_TRUE(contains(kit.log(), u"Form WM_CLOSE sent\n"));
 }
 
+// Runs `outer` modally; the opener's timer fires once its loop runs.
+void run_with_opener(Form& outer, Recorder& opener) {
+  opener.start_timer(10);
+  platform::post_message(outer.window_handle(), platform::msg::kTimer, opener.timer_id);
+  outer.do_modal();
+}
+
 TEST_F(FormTest, NestedModalFormsDisableTheOthersAndRestoreTheOuterForm) {
   struct Inner : Form {
     using Form::Form;
@@ -306,9 +313,7 @@ TEST_F(FormTest, NestedModalFormsDisableTheOthersAndRestoreTheOuterForm) {
   kit.pump();
   Opener opener(outer, u"", kModeCode);
   opener.bystander = &other;
-  opener.start_timer(10);
-  platform::post_message(outer.window_handle(), platform::msg::kTimer, opener.timer_id);
-  outer.do_modal();
+  run_with_opener(outer, opener);
   EXPECT_TRUE(opener.seen_modal);
   EXPECT_TRUE(opener.outer_disabled);
   EXPECT_TRUE(opener.bystander_disabled);
@@ -333,10 +338,32 @@ TEST_F(FormTest, AQuitEndsEveryNestedRun) {
   Form outer(nullptr, kit.properties(), u"Centered");
   kit.pump();
   Opener opener(outer, u"", kModeCode);
-  opener.start_timer(10);
-  platform::post_message(outer.window_handle(), platform::msg::kTimer, opener.timer_id);
-  outer.do_modal();
+  run_with_opener(outer, opener);
   EXPECT_TRUE(opener.inner_ended);
+}
+
+// The outer form closed while the inner one runs: the inner loop takes the outer's end message,
+// and the outer loop still ends once the inner one has (the quit posted after it stays unread).
+TEST_F(FormTest, ClosingTheOuterFormDuringANestedRunEndsTheOuterRun) {
+  struct Opener : Recorder {
+    using Recorder::Recorder;
+    void on_timer() override {
+      stop_timer();
+      Form inner(container->window, *container->properties, u"Inner");
+      platform::post_message(container->window->window_handle(), platform::msg::kClose);
+      platform::post_message(inner.window_handle(), platform::msg::kClose);
+      inner.do_modal();
+      platform::post_quit_message(5);  // only reached by a loop that failed to end
+    }
+  };
+  Form outer(nullptr, kit.properties(), u"Centered");
+  kit.pump();
+  Opener opener(outer, u"", kModeCode);
+  run_with_opener(outer, opener);
+  EXPECT_FALSE(outer.running);
+  platform::Message m;
+  ASSERT_TRUE(platform::peek_message(m, true));
+  EXPECT_EQ(m.id, platform::msg::kQuit);
 }
 
 TEST_F(FormTest, BringToFrontFindsTheOwnedWindowOfADisabledForm) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "skin/string_translator.h"
 #include "tests/skin/skin_fixture.h"
 
 namespace zazaviz {
@@ -120,6 +123,54 @@ struct CountingForm : ReloadTarget {
   void reload() override { ++reloads; }
 };
 
+// A language file above 1 MiB is refused as one that does not open: the current one stays.
+TEST_F(PropertiesTest, ALanguageFileAboveTheSizeLimitIsRefused) {
+  load(240, 320);
+  skintest::write_file(dir_.path / "en.lng", {'a', ' ', 'b'});
+  ASSERT_TRUE(props_.load_language(dir_.file("en.lng")));
+  for (std::size_t size : {std::size_t{kMaxLanguageBytes}, std::size_t{kMaxLanguageBytes} + 1}) {
+    std::vector<std::uint8_t> text{'a', ' ', 'c', '\n'};
+    text.resize(size, ' ');
+    skintest::write_file(dir_.path / "big.lng", text);
+    const bool fits = size <= std::size_t{kMaxLanguageBytes};
+    EXPECT_EQ(props_.load_language(dir_.file("big.lng")), fits) << size;
+    EXPECT_EQ(props_.translate(u"a", u"?"), fits ? u"c" : u"b") << size;
+    ASSERT_TRUE(props_.load_language(dir_.file("en.lng")));
+  }
+}
+
+// A skin in use whose file went or was damaged: loading it again (a rotation) lays it out for
+// the new screen from its image in memory; another skin that is not usable is not taken.
+TEST_F(PropertiesTest, ASkinThatCannotBeReadAgainIsKeptFromMemory) {
+  skintest::write_file(dir_.path / "pic.bmp", skintest::tiny_bmp());
+  const std::vector<std::uint8_t> image = skintest::compile(kSkin);
+  std::vector<std::uint8_t> cut = image;
+  cut.resize(600);
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;  // what the file holds after the first load; empty: gone
+  } cases[] = {{"gone", {}}, {"damaged", cut}, {"too large", std::vector<std::uint8_t>(9 << 20)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    skintest::write_file(dir_.path / "s.skin", image);
+    ASSERT_TRUE(props_.load_skin(dir_.file("s.skin"), u"", {240, 320}));
+    std::filesystem::remove(dir_.path / "s.skin");
+    std::filesystem::remove(dir_.path / "other.skin");
+    if (!c.bytes.empty()) {
+      skintest::write_file(dir_.path / "s.skin", c.bytes);
+      skintest::write_file(dir_.path / "other.skin", c.bytes);
+    }
+    EXPECT_FALSE(props_.load_skin(dir_.file("s.skin"), u"", {320, 240}));
+    EXPECT_TRUE(props_.has_skin());
+    EXPECT_EQ(props_.skin_path(), dir_.file("s.skin"));
+    EXPECT_EQ(props_.impl().screen_size(), (Size{320, 240}));  // laid out for the new screen
+    // Another skin in the same state is not taken.
+    EXPECT_FALSE(props_.load_skin(dir_.file("other.skin"), u"", {240, 320}));
+    EXPECT_EQ(props_.skin_path(), dir_.file("s.skin"));
+    EXPECT_TRUE(props_.has_skin());
+  }
+}
+
 TEST_F(PropertiesTest, FormsReloadAfterALoad) {
   load(240, 320);
   Properties other;
@@ -132,10 +183,11 @@ TEST_F(PropertiesTest, FormsReloadAfterALoad) {
   EXPECT_FALSE(props_.load_language(dir_.file("missing.lng")));
   EXPECT_EQ(mine.reloads, 1);
   EXPECT_EQ(props_.language_path(), dir_.file("en.lng"));  // the old language stays
-  props_.load_skin(dir_.file("missing.skin"), dir_.file("missing.lng"), {240, 320});
+  EXPECT_FALSE(props_.load_skin(dir_.file("missing.skin"), dir_.file("missing.lng"), {240, 320}));
   EXPECT_EQ(mine.reloads, 2);
   EXPECT_EQ(props_.language_path(), dir_.file("missing.lng"));  // empty, but recorded
-  EXPECT_FALSE(props_.impl().valid());
+  EXPECT_TRUE(props_.impl().valid());  // a skin that is not usable leaves the current one
+  EXPECT_EQ(props_.skin_path(), dir_.file("t.skin"));
   EXPECT_EQ(theirs.reloads, 0);
   unregister_reload_target(mine);
   unregister_reload_target(theirs);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "skin/properties_impl.h"
 #include "tests/skin/skin_fixture.h"
 
@@ -31,6 +33,31 @@ TEST(SkinFile, DeviceFactsOfTheEmulatedDevice) {
   const PropertiesImpl impl(u"none.skin", std::vector<std::uint8_t>{}, d);
   EXPECT_EQ(impl.screen_size(), (Size{240, 320}));
   EXPECT_EQ(impl.work_area(), Rect(0, 26, 240, 294));
+}
+
+// A skin file above the size limit is refused before it is read (nothing is allocated for it),
+// and the finder's whole-file check refuses it too; at the limit it still loads. The files are
+// a valid skin followed by zeros, made sparse.
+TEST(SkinFile, AFileAboveTheSizeLimitIsRefusedUnread) {
+  skintest::TempDir dir;
+  const std::vector<std::uint8_t> skin = skintest::minimal_skin().b;
+  struct Case {
+    std::uintmax_t size;
+    bool loads;
+  } cases[] = {
+      {kMaxSkinBytes, true}, {std::uintmax_t{kMaxSkinBytes} + 1, false}, {3u << 30, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    skintest::write_file(dir.path / "big.skin", skin);
+    std::filesystem::resize_file(dir.path / "big.skin", c.size);
+    const SkinBytes read = read_skin_bytes(dir.file("big.skin"), SkinRead::kWhole);
+    EXPECT_EQ(read.too_large, !c.loads);
+    EXPECT_EQ(read.bytes.size(), c.loads ? c.size : 0u);
+    EXPECT_EQ(PropertiesImpl(dir.file("big.skin"), kPocket).valid(), c.loads);
+    EXPECT_EQ(PropertiesImpl::well_formed(dir.file("big.skin")), c.loads);
+    // The header alone still reads: the finder looks at it first.
+    EXPECT_EQ(read_skin_bytes(dir.file("big.skin"), SkinRead::kHeader).bytes.size(), 540u);
+  }
 }
 
 TEST(SkinFile, PlainFileAndArchives) {

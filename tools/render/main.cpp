@@ -22,6 +22,8 @@
 #include "metronome/engine/beat_engine.h"
 #include "metronome/engine/click.h"
 #include "metronome/engine/patterns.h"
+#include "metronome/engine/practice.h"
+#include "metronome/engine/sound_sets.h"
 #include "metronome/engine/tempo_table.h"
 #include "platform/audio/wav_writer.h"
 #include "platform/audio/waveout.h"
@@ -77,6 +79,65 @@ std::int32_t parse_pattern(const std::string& text, std::vector<std::string>& wa
     throw UsageError{"--pattern: unknown pattern '" + text +
                      "' (use an index or a name: " + pattern_list() + ")"};
   return index;
+}
+
+// "A:B:..." as whole numbers, exactly `count` of them.
+std::vector<std::int32_t> parse_numbers(const std::string& option, const std::string& text,
+                                        std::size_t count, const char* form) {
+  std::vector<std::int32_t> out;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t end = text.find(':', at);
+    const std::string part =
+        text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (!is_integer(part) || part[0] == '-' || part[0] == '+' || std::stoll(part) > 100000)
+      throw UsageError{option + ": expected " + form + ", not '" + text + "'"};
+    out.push_back(static_cast<std::int32_t>(std::stoll(part)));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  if (out.size() != count) throw UsageError{option + ": expected " + form + ", not '" + text + "'"};
+  return out;
+}
+
+template <std::size_t N>
+std::int32_t one_of(const std::string& option, std::int32_t v, const std::int32_t (&choices)[N]) {
+  std::string list;
+  for (std::int32_t c : choices) {
+    if (c == v) return v;
+    list += (list.empty() ? "" : ", ") + std::to_string(c);
+  }
+  throw UsageError{option + ": " + std::to_string(v) + " is not one of " + list};
+}
+
+// The practice options, checked as the program's practice dialog offers them.
+metronome::PracticeSettings parse_practice(const std::optional<std::string>& trainer,
+                                           const std::optional<std::string>& gap,
+                                           std::optional<int> count_in) {
+  metronome::PracticeSettings s;
+  if (trainer) {
+    const auto v = parse_numbers("--trainer", *trainer, 4, "START:TARGET:STEP:EVERY");
+    for (int i : {0, 1})
+      if (metronome::clamp_tempo(v[static_cast<std::size_t>(i)]) != v[static_cast<std::size_t>(i)])
+        throw UsageError{"--trainer: tempos must be within 30..240"};
+    s.trainer = true;
+    s.trainer_start = v[0];
+    s.trainer_target = v[1];
+    s.trainer_step = one_of("--trainer: STEP", v[2], metronome::trainer_steps);
+    s.trainer_every = one_of("--trainer: EVERY", v[3], metronome::practice_measures);
+  }
+  if (gap) {
+    const auto v = parse_numbers("--gap", *gap, 2, "PLAY:SILENT");
+    s.gap = true;
+    s.gap_play = one_of("--gap: PLAY", v[0], metronome::practice_measures);
+    s.gap_silent = one_of("--gap: SILENT", v[1], metronome::practice_measures);
+  }
+  if (count_in) {
+    if (*count_in < 0 || *count_in > metronome::max_count_in)
+      throw UsageError{"--count-in: must be 0, 1 or 2 measures"};
+    s.count_in = *count_in;
+  }
+  return s;
 }
 
 void warn_format(audio::FileReaderWAVPCM& reader, const std::string& what,
@@ -175,7 +236,31 @@ struct Track {
   std::int64_t frames;
   int block;
   std::string output, clicks;
+  std::int32_t subdivision = 1;
 };
+
+// The names of the sets the menu offers, for the usage error of an unknown one.
+std::string offered_sets(const std::vector<metronome::SoundSet>& sets) {
+  std::string list;
+  for (const metronome::SoundSet& set : sets)
+    if (set.usable()) list += (list.empty() ? "" : ", ") + platform::utf16_to_utf8(set.name);
+  return list;
+}
+
+// The set named as the menu shows it; an unknown one, or one not offered (with its reason), is
+// a usage error.
+const metronome::SoundSet& parse_sound(const std::string& name,
+                                       const std::vector<metronome::SoundSet>& sets) {
+  const std::u16string wide = platform::utf8_to_utf16(name);
+  for (const metronome::SoundSet& set : sets) {
+    if (set.name != wide) continue;
+    if (!set.usable())
+      throw UsageError{"--sound: " + name +
+                       " is not offered: " + platform::utf16_to_utf8(set.detail)};
+    return set;
+  }
+  throw UsageError{"--sound: no sound set '" + name + "' (sets: " + offered_sets(sets) + ")"};
+}
 
 void describe(const Track& t) {
   const std::int32_t period = BeatEngine::frames_per_minute / t.tempo;
@@ -191,8 +276,28 @@ void describe(const Track& t) {
               t.tempo, narrow(metronome::tempo_names[metronome::tempo_name_index(t.tempo)]).c_str(),
               narrow(metronome::pattern_names[t.pattern]).c_str(), beats, beats == 1 ? "" : "s",
               accents.find(' ') == std::string::npos ? "" : "s", accents.c_str());
-  std::printf("period %d frames (%.3f s): %d click frames, then %d frames of silence\n", period,
-              period / rate, BeatEngine::click_frames, period - BeatEngine::click_frames);
+  if (t.subdivision == 1)
+    std::printf("period %d frames (%.3f s): %d click frames, then %d frames of silence\n", period,
+                period / rate, BeatEngine::click_frames, period - BeatEngine::click_frames);
+  else
+    std::printf("period %d frames (%.3f s)\n", period, period / rate);
+  if (t.subdivision > 1) {
+    std::string at;
+    std::int32_t shortest = period;
+    for (std::int32_t k = 1; k <= t.subdivision; ++k) {
+      const std::int32_t onset = BeatEngine::subdivision_onset(period, k, t.subdivision);
+      if (k < t.subdivision) at += (k > 1 ? ", " : "") + std::to_string(onset);
+      shortest =
+          std::min(shortest, onset - BeatEngine::subdivision_onset(period, k - 1, t.subdivision));
+    }
+    std::printf("subdivision: %d clicks per beat, the others at frames %s of each beat\n",
+                t.subdivision, at.c_str());
+    if (shortest < BeatEngine::click_frames)
+      std::printf(
+          "  clicks shortened to end at the next onset (%d frames at the least), their "
+          "last %d frames faded out\n",
+          shortest, BeatEngine::shortened_fade_frames);
+  }
   std::printf("clicks: %s\n", t.clicks.c_str());
   const std::int64_t count = t.frames == 0 ? 0 : (t.frames - 1) / period + 1;
   std::int64_t accented = 0;
@@ -200,6 +305,7 @@ void describe(const Track& t) {
     if (metronome::is_accented(t.pattern, static_cast<std::int32_t>(k))) {
       accented += (count - 1 - k) / beats + 1;
     }
+  if (t.subdivision > 1) std::printf("beats:\n");
   std::printf("%lld click%s start in the track (%lld accent, %lld normal)%s\n",
               static_cast<long long>(count), count == 1 ? "" : "s",
               static_cast<long long>(accented), static_cast<long long>(count - accented),
@@ -267,12 +373,15 @@ int run(int argc, char** argv) {
   std::string pattern_text;
   std::optional<double> seconds;
   std::optional<long long> frames;
-  std::optional<std::string> accent_path, normal_path;
+  std::optional<std::string> accent_path, normal_path, sound_name;
+  std::int32_t subdivide = 1;
   int block = 4096;
   std::string output;
   bool want_description = false;
   bool play = false;
   std::string audio_spec = "auto";
+  std::optional<std::string> trainer, gap;
+  std::optional<int> count_in;
 
   // Required options are checked after parsing, so that a stray argument is reported as such.
   auto* tempo_opt =
@@ -294,10 +403,32 @@ int run(int argc, char** argv) {
   app.add_option("--accent", accent_path,
                  "Accent click: the first beat of a measure and the other accented beats")
       ->type_name("FILE.wav");
-  app.add_option("--normal", normal_path, "Click for the other beats")->type_name("FILE.wav");
+  auto* normal_opt =
+      app.add_option("--normal", normal_path, "Click for the other beats")->type_name("FILE.wav");
+  app.add_option("--sound", sound_name,
+                 "A sound set by its name as the menu shows it (Classic: ding.wav and\n"
+                 "chpok.wav, the default; the sets in sounds/ next to the program; the user's)")
+      ->type_name("NAME")
+      ->excludes(normal_opt)
+      ->excludes(app.get_option("--accent"));
+  app.add_option("--subdivide", subdivide,
+                 "Clicks per beat, 1 to 4: the others at period * k / N frames, with the set's\n"
+                 "softer third sound")
+      ->type_name("N")
+      ->capture_default_str();
   app.add_option("--block", block, "Frames per pull (the player pulls 4096)")
       ->type_name("FRAMES")
       ->capture_default_str();
+  app.add_option("--trainer", trainer,
+                 "Speed trainer: from START to TARGET BPM, STEP BPM (1, 2, 5 or 10) every\n"
+                 "EVERY measures (1, 2, 4 or 8), then holding TARGET; down when TARGET < START")
+      ->type_name("START:TARGET:STEP:EVERY");
+  app.add_option("--gap", gap,
+                 "Gap training: PLAY measures sounding, SILENT measures silent (1, 2, 4 or 8 each)")
+      ->type_name("PLAY:SILENT");
+  app.add_option("--count-in", count_in,
+                 "Count-in measures (0, 1 or 2) before the program, softer and without accent")
+      ->type_name("N");
   auto* output_opt = app.add_option("-o,--output", output, "Required. The WAV file to write")
                          ->type_name("OUT.wav");
   app.add_flag("--describe", want_description,
@@ -318,7 +449,11 @@ int run(int argc, char** argv) {
       "padded with silence if shorter, taken as 16-bit mono 44100 Hz (a warning says when a\n"
       "file is not). Without --accent and --normal the program's own click sounds are used,\n"
       "ding.wav and chpok.wav next to it; if they are missing, the same sounds synthesised.\n"
+      "--sound takes a set instead (not with --accent or --normal); a set that is not offered\n"
+      "is refused with its reason.\n"
       "The track starts at the onset of the first beat of a measure.\n"
+      "--trainer, --gap and --count-in give the track the practice program the metronome plays\n"
+      "with the same settings (docs/metronome-render.md); --describe lists the plain pattern.\n"
       "--play plays the track in real time and ends when it has been heard; -o is not used then.\n"
       "Exit status: 0 written (or played), 1 the output could not be written (or no audio\n"
       "device opened), 2 bad arguments.");
@@ -363,26 +498,48 @@ int run(int argc, char** argv) {
       throw UsageError{"--frames: must be between 0 and " + std::to_string(kMaxFrames)};
     track.frames = *frames;
   }
+  if (subdivide < 1 || subdivide > BeatEngine::max_subdivision)
+    throw UsageError{"--subdivide: must be between 1 and " +
+                     std::to_string(BeatEngine::max_subdivision)};
+  track.subdivision = subdivide;
   if (block < 1 || block > kMaxBlock)
     throw UsageError{"--block: must be between 1 and " + std::to_string(kMaxBlock)};
   track.block = block;
   track.output = output;
 
+  // The default set is loaded as without --sound, so that its track is the same.
+  const std::vector<metronome::SoundSet> sets =
+      sound_name ? metronome::list_sound_sets() : std::vector<metronome::SoundSet>{};
+  const metronome::SoundSet* set = nullptr;
+  if (sound_name && *sound_name != narrow(metronome::default_sound_set))
+    set = &parse_sound(*sound_name, sets);
   std::string accent_from, normal_from;
-  const audio::PCMData accent =
-      load_click(accent_path, "--accent", u"ding.wav", &clicks::ding, accent_from, warnings);
-  const audio::PCMData normal =
-      load_click(normal_path, "--normal", u"chpok.wav", &clicks::chpok, normal_from, warnings);
+  audio::PCMData accent, normal;
+  if (set) {
+    accent = set->accent;
+    normal = set->normal;
+    accent_from = normal_from = "of the set " + *sound_name;
+  } else {
+    accent = load_click(accent_path, "--accent", u"ding.wav", &clicks::ding, accent_from, warnings);
+    normal =
+        load_click(normal_path, "--normal", u"chpok.wav", &clicks::chpok, normal_from, warnings);
+  }
   for (const std::string& warning : warnings)
     std::cerr << kProgram << ": warning: " << warning << "\n";
 
-  BeatEngine engine;
+  const metronome::PracticeSettings practice = parse_practice(trainer, gap, count_in);
+  metronome::PracticeBeatEngine engine;
   engine.set_clicks(accent, normal);
+  if (set) engine.set_sound(set->accent, set->normal, set->subdivision);  // from the first onset
+  engine.set_subdivision(track.subdivision);
+  engine.set_count_in_click(metronome::count_in_click(normal));
   engine.with_lock([&](BeatEngine::Words w) {
     w.tempo = track.tempo;
     w.pattern = track.pattern;
   });
   track.clicks = "accent " + accent_from + ", normal " + normal_from;
+  // As the program does when Play starts a practice program: a new measure at once.
+  if (practice.program()) engine.start_practice(practice);
 
   if (play) {
     track.output = "played (--audio=" + audio_spec + ")";

@@ -67,6 +67,7 @@ std::vector<std::string> why_not_valid(const std::string& path, int scale,
                                        std::vector<std::string>& warnings) {
   const std::u16string wide = from_utf8(path);
   const zazaviz::SkinBytes read = zazaviz::read_skin_bytes(wide, zazaviz::SkinRead::kWhole);
+  if (read.too_large) return {"larger than 8 MiB: refused"};
   if (read.short_read)
     return {read.from_archive ? "the .skin entry of the archive is cut short"
                               : "cannot be read whole (missing, unreadable or cut short)"};

@@ -1,6 +1,9 @@
 #include "foundation/os/file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -112,6 +115,24 @@ TEST_F(FileTest, AMissingFileHasOneErrorAndRefusesEverything) {
 TEST_F(FileTest, ADirectoryIsNoFile) {
   File f(u16(dir.path()), 0);
   EXPECT_FALSE(f.healthy());
+}
+
+// What is not a regular file is not read, and opening it never waits: a named pipe (held open
+// for writing here, so that an open that took it would not block the test), a character device.
+TEST_F(FileTest, OnlyRegularFilesAreOpenedForReading) {
+  ASSERT_EQ(::mkfifo(path("pipe.skin").c_str(), 0600), 0);
+  const int writer = ::open(path("pipe.skin").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  for (const std::u16string& p : {upath("pipe.skin"), std::u16string(u"/dev/zero")}) {
+    File f(p, 0);
+    EXPECT_FALSE(f.healthy()) << std::string(p.begin(), p.end());
+    char c;
+    EXPECT_EQ(f.read(&c, 1), 0);
+  }
+  ::close(writer);
+  // Without a reader or writer on the other side, the pipe still opens (and fails) at once.
+  File alone(upath("pipe.skin"), 0);
+  EXPECT_FALSE(alone.healthy());
 }
 
 TEST_F(FileTest, AnErrorFromEitherSideStopsTheFile) {

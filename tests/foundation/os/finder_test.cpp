@@ -44,6 +44,7 @@ class FinderTest : public ::testing::Test {
     write_file(sandbox.dir / "app/skins/Blue.skin", "");
     write_file(sandbox.dir / "app/skins/Dark/dark.skin", "");
     std::filesystem::create_directories(sandbox.dir / "app/zzz.lng");  // a directory, no file
+    ::mkfifo((sandbox.dir / "app/pipe.lng").c_str(), 0600);            // a named pipe, no file
   }
   test_support::Sandbox sandbox;
 };

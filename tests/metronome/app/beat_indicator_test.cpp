@@ -108,6 +108,7 @@ class BeatIndicatorTest : public ::testing::Test {
     form = std::make_unique<FormMainMetronome>(kit.properties());
     kit.activate(*form);
     form->menu_manager().update(*form);
+    form->begin_playing();
     accent = accent_samples();
   }
   void TearDown() override {
@@ -122,7 +123,7 @@ class BeatIndicatorTest : public ::testing::Test {
       if (playing) {
         const std::int64_t target = now_ms * 441 / 10 - paused_ms * 441 / 10;
         // The player refills on its own thread: give it the time to.
-        for (int tries = 0; played < target && tries < 2000; ++tries) {
+        for (int tries = 0; played < target && tries < 500; ++tries) {
           played += static_cast<std::int64_t>(
               fake.play_frames(static_cast<std::size_t>(target - played)));
           if (played < target) std::this_thread::sleep_for(std::chrono::microseconds(200));

@@ -32,6 +32,7 @@ class DesktopKeys : public ::testing::Test {
     form = std::make_unique<FormMainMetronome>(kit.properties());
     kit.activate(*form);
     form->menu_manager().update(*form);
+    form->begin_playing();
     kit.pump();
   }
   void TearDown() override {

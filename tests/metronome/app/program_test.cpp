@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -34,7 +36,7 @@ std::string read(const fs::path& p) {
 std::vector<std::int16_t> samples_of(const std::string& wav) {
   if (wav.size() < 44) return {};
   std::vector<std::int16_t> out((wav.size() - 44) / 2);
-  std::memcpy(out.data(), wav.data() + 44, out.size() * 2);
+  if (!out.empty()) std::memcpy(out.data(), wav.data() + 44, out.size() * 2);
   return out;
 }
 
@@ -147,6 +149,15 @@ TEST_F(Program, StoredValuesComeBackLimited) {
       {"\"Skin\"=\"stage\"\n", "Skin", "Daylight"},  // names match exactly
       {"\"Skin\"=\"Deleted\"\n", "Skin", "Daylight"},
       {"\"Language\"=\"German\"\n", "Language", "German"},
+      {"", "Sound", "Classic"},
+      {"\"Sound\"=\"Woodblock\"\n", "Sound", "Woodblock"},
+      {"\"Sound\"=\"woodblock\"\n", "Sound", "Classic"},  // names match exactly
+      {"\"Sound\"=\"Deleted\"\n", "Sound", "Classic"},
+      {"\"Sound\"=dword:00000002\n", "Sound", "Classic"},
+      {"", "Subdivision", "1"},
+      {"\"Subdivision\"=dword:00000004\n", "Subdivision", "4"},
+      {"\"Subdivision\"=dword:00000005\n", "Subdivision", "1"},
+      {"\"Subdivision\"=dword:00000000\n", "Subdivision", "1"},
   };
   for (const Stored& c : cases) {
     SCOPED_TRACE(c.values);
@@ -222,15 +233,14 @@ TEST_F(Program, ClicksComeOnePeriodApartWithThePatternsAccents) {
     };
     // The first click starts the stream; it is the accent in every pattern.
     for (std::size_t k = 0; k < 4410; ++k) ASSERT_EQ(s[k], accent[k]) << "frame " << k;
-    // The program plays from the form's construction, before the stored tempo is applied, so
-    // the first beat may be longer than a period of a fast tempo. From the second click on the
-    // clicks are one period apart.
+    // The player pulls only once the stored tempo and pattern are applied: the first beat is
+    // one period long like every other.
     const std::vector<std::int16_t>& second = click_of_beat(1);
     std::size_t lead = 0;
     while (lead < second.size() && second[lead] == 0) ++lead;
     std::size_t onset = 4410;
     while (onset < s.size() && s[onset] == 0) ++onset;
-    ASSERT_LT(onset, 4410 + period + 16384);
+    ASSERT_EQ(onset - lead, period);
     std::size_t beats = 1;
     for (std::size_t start = onset - lead; start + period <= s.size(); start += period, ++beats) {
       const std::vector<std::int16_t>& click = click_of_beat(beats);
@@ -241,6 +251,199 @@ TEST_F(Program, ClicksComeOnePeriodApartWithThePatternsAccents) {
     }
     EXPECT_GE(beats, 6u);
   }
+}
+
+// In real time the player's thread starts pulling while the main thread goes on with start-up:
+// the first beat must still be one stored period long, with the stored pattern's second click.
+// Twenty copies start at once, each with a registry, runtime folder and capture of its own, and
+// each is stopped by SIGTERM once its capture holds the second click.
+TEST_F(Program, TheFirstBeatIsExactInRealTime) {
+  struct Case {
+    const char* values;
+    int tempo;
+    bool second_accented;
+  } cases[] = {
+      {"\"TempoBPM\"=dword:000000f0\n\"Pattern\"=dword:00000001\n", 240, false},  // "2/4"
+      {"\"TempoBPM\"=dword:00000061\n\"Pattern\"=dword:00000005\n", 97, false},   // "3+2"
+      {"\"TempoBPM\"=dword:0000001e\n\"Pattern\"=dword:00000000\n", 30, true},    // "-1-"
+  };
+  constexpr int kStarts = 20;
+  const fs::path bin = fs::path(METRONOME_BIN).parent_path();
+  const std::vector<std::int16_t> accent = click_of(bin / "ding.wav");
+  const std::vector<std::int16_t> normal = click_of(bin / "chpok.wav");
+  const auto lead = static_cast<std::size_t>(
+      std::find_if(accent.begin(), accent.end(), [](std::int16_t v) { return v != 0; }) -
+      accent.begin());
+  ASSERT_LT(lead, 4410u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tempo);
+    const std::size_t period = static_cast<std::size_t>(2646000 / c.tempo);
+    const std::vector<std::int16_t>& second = c.second_accented ? accent : normal;
+    std::vector<pid_t> pids;
+    std::vector<fs::path> wavs;
+    for (int i = 0; i < kStarts; ++i) {
+      const fs::path run_dir = dir / ("start" + std::to_string(i));
+      fs::create_directories(run_dir / "registry");
+      fs::create_directories(run_dir / "runtime");
+      std::ofstream(run_dir / "registry" / "HKEY_CURRENT_USER.reg")
+          << "Windows Registry Editor Version "
+             "5.00\n\n[HKEY_CURRENT_USER\\Software\\Orvek\\Metronome]\n"
+          << c.values;
+      wavs.push_back(run_dir / "audio.wav");
+      const std::string audio = "--audio=wav:" + wavs.back().string();
+      const std::string registry = "--registry=" + (run_dir / "registry").string();
+      const std::string out = (run_dir / "out.txt").string();
+      const std::string runtime = (run_dir / "runtime").string();
+      const pid_t pid = ::fork();
+      if (pid < 0) {
+        for (pid_t started : pids) {  // none left running behind the test
+          ::kill(started, SIGTERM);
+          ::waitpid(started, nullptr, 0);
+        }
+        FAIL() << "fork failed";
+      }
+      if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that dies leaves no copy running
+        ::setenv("METRONOME_RUNTIME_DIR", runtime.c_str(), 1);
+        if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(out.c_str(), "a", stderr))
+          ::_exit(126);
+        ::execl(METRONOME_BIN, METRONOME_BIN, "--headless", audio.c_str(), registry.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
+      pids.push_back(pid);
+    }
+    // Where the first click starts in a capture (the capture begins before the device opens).
+    auto first_click = [&](const std::vector<std::int16_t>& s) -> std::optional<std::size_t> {
+      auto it = std::find_if(s.begin(), s.end(), [](std::int16_t v) { return v != 0; });
+      if (it == s.end() || static_cast<std::size_t>(it - s.begin()) < lead) return std::nullopt;
+      return static_cast<std::size_t>(it - s.begin()) - lead;
+    };
+    std::vector<bool> stopped(kStarts, false);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int left = kStarts; left > 0 && std::chrono::steady_clock::now() < give_up;) {
+      for (int i = 0; i < kStarts; ++i) {
+        if (stopped[i]) continue;
+        const std::vector<std::int16_t> s = samples_of(read(wavs[i]));
+        const std::optional<std::size_t> start = first_click(s);
+        // Two periods: room for a first beat of the wrong length to show.
+        if (start && s.size() >= *start + 2 * period + 4410) {
+          ::kill(pids[i], SIGTERM);
+          stopped[i] = true;
+          --left;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    int off = 0;
+    for (int i = 0; i < kStarts; ++i) {
+      if (!stopped[i]) ::kill(pids[i], SIGTERM);
+      int status = 0;
+      ::waitpid(pids[i], &status, 0);
+      EXPECT_TRUE(stopped[i]) << "start " << i << ": no second click within 60 s";
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "start " << i;
+      if (!stopped[i]) continue;
+      const std::vector<std::int16_t> s = samples_of(read(wavs[i]));
+      const std::size_t start = *first_click(s);
+      bool exact = true;
+      for (std::size_t k = 0; k < period + 4410 && exact; ++k) {
+        const std::int16_t want = k < 4410     ? accent[k]
+                                  : k < period ? std::int16_t{0}
+                                               : second[k - period];
+        exact = s[start + k] == want;
+        if (!exact) ADD_FAILURE() << "start " << i << ": frame " << k << " of the first beat";
+      }
+      off += !exact;
+    }
+    EXPECT_EQ(off, 0) << "of " << kStarts << " starts";
+  }
+}
+
+// A stored sound set and subdivision are what the speaker plays: the first click is the set's
+// accent, and from the second beat on every beat
+// is the accent ("-1-") and half a period later the set's subdivision click, silence between.
+TEST_F(Program, TheStoredSoundAndSubdivisionArePlayed) {
+  const fs::path set = fs::path(METRONOME_BIN).parent_path() / "sounds" / "Click";
+  const std::vector<std::int16_t> accent = click_of(set / "accent.wav");
+  const std::vector<std::int16_t> between = click_of(set / "subdivision.wav");
+  seed("\"Sound\"=\"Click\"\n\"Subdivision\"=dword:00000002\n");
+  const fs::path wav = dir / "audio.wav";
+  ASSERT_EQ(run("wait 8s\nquit\n", "wav:" + wav.string()), 0) << output();
+  const std::vector<std::int16_t> s = samples_of(read(wav));
+  const std::size_t period = 44100;
+  ASSERT_GT(s.size(), 4410u);
+  for (std::size_t k = 0; k < 4410; ++k) ASSERT_EQ(s[k], accent[k]) << "frame " << k;
+  // The second beat: the next place the accent sounds whole.
+  std::size_t onset = 4410;
+  while (onset + 4410 < s.size() &&
+         !std::equal(accent.begin(), accent.end(), s.begin() + static_cast<std::ptrdiff_t>(onset)))
+    ++onset;
+  ASSERT_LT(onset, 4410 + 2 * period);
+  std::size_t beats = 0;
+  for (std::size_t start = onset; start + period <= s.size(); start += period, ++beats) {
+    for (std::size_t k = 0; k < period; ++k) {
+      const std::int16_t want = k < 4410                                   ? accent[k]
+                                : k >= period / 2 && k < period / 2 + 4410 ? between[k - period / 2]
+                                                                           : 0;
+      ASSERT_EQ(s[start + k], want) << "beat " << beats << " frame " << k;
+    }
+  }
+  EXPECT_GE(beats, 5u);
+  EXPECT_EQ(value("Sound"), "Click");
+  EXPECT_EQ(value("Subdivision"), "2");
+}
+
+// Practice settings stored beside the "Metronome" key, in the registry file's syntax.
+std::string practice_key(const std::string& values) {
+  return "\n[HKEY_CURRENT_USER\\Software\\Orvek\\Practice]\n" + values;
+}
+
+// Start on the one: Play begins a measure with its accent at once, within one block of the
+// press, instead of resuming mid-measure behind what the device still held.
+TEST_F(Program, StartOnTheOneGivesTheAccentWithinOneBlockOfPlay) {
+  seed("\"Pattern\"=dword:00000003\n" + practice_key("\"StartOnOne\"=dword:00000001\n"));
+  const fs::path wav = dir / "audio.wav";
+  // 60 BPM 4/4: stopped at 2.7 s (mid-beat), Play at 3.7 s.
+  ASSERT_EQ(run("wait 2700ms\nkey press SOFT1\nwait 1s\nkey press SOFT1\nwait 2s\nquit\n",
+                "wav:" + wav.string()),
+            0)
+      << output();
+  const std::vector<std::int16_t> s = samples_of(read(wav));
+  const std::vector<std::int16_t> accent =
+      click_of(fs::path(METRONOME_BIN).parent_path() / "ding.wav");
+  const std::size_t play = 37 * 4410;
+  ASSERT_GT(s.size(), play + 44100);
+  std::size_t onset = play;
+  while (onset < s.size() && s[onset] == 0) ++onset;
+  std::size_t lead = 0;
+  while (accent[lead] == 0) ++lead;
+  EXPECT_LT(onset - play, 4096u) << "the first click after Play";
+  for (std::size_t k = 0; k + lead < 4410; ++k)
+    ASSERT_EQ(s[onset + k], accent[lead + k]) << "the accent, frame " << k;
+  EXPECT_EQ(value("TempoBPM"), "60");
+}
+
+// A stored practice program plays from the start, and metronome-render with the same settings
+// writes the same samples.
+TEST_F(Program, APracticeProgramPlaysAsMetronomeRenderWritesIt) {
+  seed("\"TempoBPM\"=dword:00000064\n\"Pattern\"=dword:00000003\n" +
+       practice_key("\"Trainer\"=dword:00000001\n\"Gap\"=dword:00000001\n"
+                    "\"CountIn\"=dword:00000001\n"));
+  const fs::path wav = dir / "audio.wav";
+  ASSERT_EQ(run("wait 20s\nquit\n", "wav:" + wav.string()), 0) << output();
+  const std::vector<std::int16_t> s = samples_of(read(wav));
+  const fs::path rendered = dir / "render.wav";
+  const std::string render = (fs::path(METRONOME_BIN).parent_path() / "metronome-render").string() +
+                             " --tempo=100 --pattern=4/4 --frames=" + std::to_string(18 * 44100) +
+                             " --trainer=100:120:5:2 --gap=2:1 --count-in=1 -o " +
+                             rendered.string() + " >>" + (dir / "out.txt").string() + " 2>&1";
+  ASSERT_EQ(std::system(render.c_str()), 0) << output();
+  const std::vector<std::int16_t> r = samples_of(read(rendered));
+  ASSERT_EQ(r.size(), 18u * 44100);
+  ASSERT_GE(s.size(), r.size());
+  for (std::size_t k = 0; k < r.size(); ++k) ASSERT_EQ(s[k], r[k]) << "frame " << k;
+  // The trainer has climbed: the tempo shown (and saved) follows it.
+  EXPECT_EQ(value("TempoBPM"), "120");
 }
 
 // The left soft key is "Stop" while playing and "Play" while stopped: the speaker falls silent
@@ -338,9 +541,10 @@ TEST_F(Program, EveryScreenTurnsBothWaysWithTheMainFormAndTheAboutDialog) {
     fs::remove_all(dir / "registry");
     fs::create_directories(dir / "registry");
     seed("\"TempoBPM\"=dword:00000096\n");
-    // Rotated, back, then the about dialog (the menu's third item) rotated with it open, and back.
+    // Rotated, back, then the about dialog (the item before the last) rotated with it open,
+    // and back.
     ASSERT_EQ(run("wait 200ms\nrotate\nwait 200ms\nrotate\nwait 200ms\nkey press SOFT2\n"
-                  "key press DOWN\nkey press DOWN\nkey press RETURN\nwait 200ms\nrotate\n"
+                  "key press UP\nkey press UP\nkey press RETURN\nwait 200ms\nrotate\n"
                   "wait 200ms\nrotate\nwait 200ms\nquit\n",
                   "null", std::string("--device=") + s.device + " --screen=" + s.size),
               0)
@@ -350,9 +554,10 @@ TEST_F(Program, EveryScreenTurnsBothWaysWithTheMainFormAndTheAboutDialog) {
 }
 
 // A copy started while one runs hands over its command line and ends with 0, without reading
-// or writing the "Metronome" key; the running copy then quits on SIGTERM and saves.
+// or writing the "Metronome" key; the running copy then quits on SIGTERM, SIGINT or SIGHUP (its
+// terminal closed) and saves.
 TEST_F(Program, ASecondCopyHandsOverAndTheFirstQuitsOnASignal) {
-  for (int sig : {SIGTERM, SIGINT}) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(sig);
     fs::remove_all(dir / "registry");
     fs::remove_all(dir / "registry2");

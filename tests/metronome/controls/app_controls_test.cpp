@@ -13,6 +13,8 @@
 #include "metronome/controls/cyclic_combo.h"
 #include "metronome/controls/panel_position.h"
 #include "platform/core/clock.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/shell.h"
 #include "skin/form.h"
 #include "skin/keys.h"
 #include "tests/support/form_kit.h"
@@ -343,6 +345,46 @@ TEST_F(AppControls, TheFocusFrameFollowsTheFocusAndLosingItEndsARepeat) {
   form.set_focused_control(&volume);
   EXPECT_TRUE(volume.focus_frame.visible);
   EXPECT_FALSE(other.focus_frame.visible);
+}
+
+// A pop-up menu opened during a hold takes the keyboard, and the key-up with it: the form's
+// window losing the focus ends the hold, and the focus coming back shows the frame again.
+TEST_F(AppControls, APopUpMenuTakingTheKeyboardDuringAHoldEndsTheRepeat) {
+  struct Case {
+    Control* control;
+    std::uint32_t key;
+  } cases[] = {{&combo, platform::key::kRight}, {&volume, platform::key::kLeft}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(utf8(c.control->name));
+    fill(combo, 100);
+    combo.set_index(0);
+    combo.cyclic = false;
+    combo.right_button.auto_repeat = true;
+    volume.position_bar.set_value(1.0);
+    form.set_focused_control(c.control);
+    kit.key_down(c.key);
+    kit.advance_ms(800);  // the first repeat came
+    const int index = combo.index;
+    const double value = volume.position_bar.value;
+    using platform::InputEvent;
+    platform::push_input(InputEvent{InputEvent::Kind::kKeyUp, c.key, {}, false});
+    platform::push_input(InputEvent{InputEvent::Kind::kKeyDown, platform::key::kEscape, {}, false});
+    platform::push_input(InputEvent{InputEvent::Kind::kKeyUp, platform::key::kEscape, {}, false});
+    platform::shell::MenuItem item;
+    item.text = u"Exit";
+    item.command = 1;
+    EXPECT_EQ(platform::shell::track_popup_menu(form.window_handle(), {item}, {100, 100},
+                                                platform::shell::MenuCorner::kTopLeft),
+              0u);
+    kit.advance_ms(3000);
+    EXPECT_EQ(combo.index, index);
+    EXPECT_DOUBLE_EQ(volume.position_bar.value, value);
+    EXPECT_FALSE(combo.right_button.is_pressed());
+    EXPECT_FALSE(volume.left_button.is_pressed());
+    EXPECT_EQ(form.focused, c.control);
+    EXPECT_TRUE(form.active);
+    EXPECT_TRUE(form.is_focused(c.control));
+  }
 }
 
 TEST_F(AppControls, AReloadKeepsTheShownText) {

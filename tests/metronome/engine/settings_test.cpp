@@ -78,6 +78,35 @@ TEST_F(Settings, StoredNumbersAreLimitedAsTheFormLimitsThem) {
   }
 }
 
+// The latency offset comes back as stored within -200..200 ms, limited beyond; the saving at
+// exit does not write it, so what the user stored stays.
+TEST_F(Settings, TheLatencyOffsetRoundTripsWithinItsLimits) {
+  EXPECT_EQ(read_latency_ms(), 0);
+  const struct {
+    std::uint32_t stored;
+    std::int32_t want;
+  } cases[] = {{0, 0},
+               {35, 35},
+               {200, 200},
+               {201, 200},
+               {0xFFFFFF38u, -200},
+               {0xFFFFFF37u, -200},
+               {0xFFFFFFFFu, -1},
+               {0x7FFFFFFFu, 200},
+               {0x80000000u, -200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    store(latency_name, c.stored);
+    EXPECT_EQ(read_latency_ms(), c.want);
+  }
+  store(latency_name, 35u);
+  save_settings(120, 3, 0.5, u"Blue", u"English");
+  EXPECT_EQ(stored_number(latency_name), 35u);
+  EXPECT_EQ(read_latency_ms(), 35);
+  store(latency_name, u"35");
+  EXPECT_EQ(read_latency_ms(), 0);  // a string is not a number of milliseconds
+}
+
 TEST_F(Settings, ValuesOfTheWrongKindKeepTheirDefaults) {
   store(tempo_name, u"120");
   store(pattern_name, u"3");
@@ -118,6 +147,28 @@ TEST_F(Settings, SkinAndLanguageAreReadAsStored) {
 }
 
 // A second copy sets the log switch and leaves the "Metronome" key alone.
+TEST_F(Settings, SoundAndSubdivisionRoundTripAndStrangeValuesGiveTheDefaults) {
+  SoundSettings s = read_sound_settings();
+  EXPECT_EQ(s.sound, u"");
+  EXPECT_EQ(s.subdivision, 1);
+  for (std::int32_t n : {1, 2, 3, 4}) {
+    save_sound_settings(u"Woodblock", n);
+    s = read_sound_settings();
+    EXPECT_EQ(s.sound, u"Woodblock");
+    EXPECT_EQ(s.subdivision, n);
+  }
+  EXPECT_EQ(stored_number(subdivision_name), 4u);
+  for (std::uint32_t stored : {0u, 5u, 0xFFFFFFFFu}) {
+    os::write_dword(kKey, std::u16string(subdivision_name), stored);
+    EXPECT_EQ(read_sound_settings().subdivision, 1) << stored;
+  }
+  os::write_dword(kKey, std::u16string(sound_name), 7);
+  os::write_string(kKey, std::u16string(subdivision_name), u"3");
+  s = read_sound_settings();
+  EXPECT_EQ(s.sound, u"");
+  EXPECT_EQ(s.subdivision, 1);
+}
+
 TEST_F(Settings, TheLogSwitchLivesOneLevelUpAndTouchesNothingElse) {
   switch_log_on();
   std::uint32_t log = 0;

@@ -126,6 +126,9 @@ TEST_F(WaveOut, FakePlaysBuffersInOrderAndReportsEach) {
   std::uint64_t pos = 0;
   ASSERT_EQ(waveout_get_position(h, &pos), WaveResult::ok);
   EXPECT_EQ(pos, 6u);
+  std::uint64_t heard = 0;
+  ASSERT_EQ(waveout_get_heard(h, &heard), WaveResult::ok);
+  EXPECT_EQ(heard, 6u);  // the fake is the speaker: what it played is heard
 
   // The rest of b; the empty buffer behind it comes back at once.
   EXPECT_EQ(fake.finish_buffers(1), 2);
@@ -164,6 +167,7 @@ TEST_F(WaveOut, HeaderRulesAndStaleHandles) {
     EXPECT_EQ(waveout_set_volume(stale, 0), WaveResult::invalid_handle);
     EXPECT_EQ(waveout_get_volume(stale, &level), WaveResult::invalid_handle);
     EXPECT_EQ(waveout_get_position(stale, &pos), WaveResult::invalid_handle);
+    EXPECT_EQ(waveout_get_heard(stale, &pos), WaveResult::invalid_handle);
     EXPECT_EQ(waveout_close(stale), WaveResult::invalid_handle);
   }
   EXPECT_EQ(pos, 5u);
@@ -345,9 +349,12 @@ TEST_F(WaveOut, PacedPositionFollowsTheClockCappedAtWhatIsQueued) {
     vclock::enable(0);
     ASSERT_EQ(set_waveout_backend(spec), "");
     WaveOutHandle h = open(mono16);
+    // These devices are the speaker: the frame heard is the position, exactly, at any moment.
     auto position = [&] {
-      std::uint64_t pos = 99;
+      std::uint64_t pos = 99, heard = 98;
       EXPECT_EQ(waveout_get_position(h, &pos), WaveResult::ok);
+      EXPECT_EQ(waveout_get_heard(h, &heard), WaveResult::ok);
+      EXPECT_EQ(heard, pos);
       return pos;
     };
     EXPECT_EQ(position(), 0u);

@@ -153,6 +153,23 @@ TEST_F(InstanceSocket, OversizedBlockIsRefused) {
   EXPECT_TRUE(taken().empty());
 }
 
+// A peer that connects and then says nothing holds only its own connection: others are served
+// meanwhile (each well within a second, though the silent one may hold on for two).
+TEST_F(InstanceSocket, APeerThatHoldsItsConnectionBlocksNoOther) {
+  auto listener = InstanceListener::listen(u"C", 1, recorder());
+  ASSERT_TRUE(listener);
+  auto silent = InstancePeer::connect(u"C");
+  ASSERT_TRUE(silent);  // connected, greeted, and now quiet
+  for (std::uint32_t kind : {3u, 4u}) {
+    auto peer = InstancePeer::connect(u"C", 1000);
+    ASSERT_TRUE(peer) << kind;
+    const char16_t t[] = u"x";
+    EXPECT_TRUE(peer->send_copy_data(kind, t, 2));
+  }
+  ASSERT_EQ(taken().size(), 2u);
+  EXPECT_EQ(taken()[1].kind, 4u);
+}
+
 TEST_F(InstanceSocket, AProbeThatSaysNothingDoesNotBlockTheNext) {
   auto listener = InstanceListener::listen(u"C", 1, recorder());
   ASSERT_TRUE(listener);

@@ -91,6 +91,40 @@ TEST_F(RuntimeFolder, TheRuntimeDirOfTheEnvironmentCountsOnlyWhenItIsOursAndPriv
   EXPECT_EQ(choose_runtime_parent(theirs, run), run);
 }
 
+// The shared /tmp fallback made first by another user, or a link, is passed over for the next
+// candidate; one of ours that is open to others is tightened and used.
+TEST_F(RuntimeFolder, AFolderAnotherUserMadeFirstIsNeverUsed) {
+  const std::string mine = root + "/mine", open = root + "/open", link = root + "/link",
+                    missing = root + "/new";
+  ASSERT_EQ(::mkdir(open.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+  ASSERT_EQ(::symlink(root.c_str(), link.c_str()), 0);
+  struct Case {
+    std::vector<std::string> candidates;
+    std::string chosen;
+  } cases[] = {
+      {{link, mine}, mine}, {{"relative", mine}, mine},
+      {{open}, open},       {{missing}, missing},
+      {{link}, ""},         {{}, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(first_private_folder(c.candidates), c.chosen) << c.candidates.size();
+  struct stat st {};
+  ASSERT_EQ(::lstat(open.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+  const std::string theirs = root + "/theirs";
+  ASSERT_EQ(::mkdir(theirs.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(theirs.c_str(), 0777), 0);
+  ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(first_private_folder({theirs, mine}), mine);
+  EXPECT_EQ(first_private_folder({theirs}), "");
+  ASSERT_EQ(::lstat(theirs.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);  // left as it was
+  EXPECT_EQ(st.st_mode & 0777, 0777u);
+}
+
 TEST(ObjectFileName, KeepsSafeCharactersAndEncodesTheRest) {
   struct Case {
     std::u16string name;
