@@ -185,8 +185,8 @@ BeatEngine::BeatRecord BeatEngine::beat_record() {
   std::int32_t ph = phase % period;
   if (ph < 0) ph += period;
   // A beat's click not begun yet starts with the next pull, at the frame its phase says.
-  r.next_onset = ph < beat_click_length() && !click_recorded ? produced - ph
-                                                             : produced + (period - ph);
+  r.next_onset =
+      ph < beat_click_length() && !click_recorded ? produced - ph : produced + (period - ph);
   return r;
 }
 
