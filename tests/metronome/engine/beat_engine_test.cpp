@@ -252,4 +252,16 @@ TEST(BeatEngine, RecordsTheRepeatedBeatAfterAPhaseMovedPastTheClick) {
   EXPECT_EQ(got[1].beat, 0);
 }
 
+TEST(BeatEngine, RecordsOnlyTheBeatsNotTheirSubdivisions) {
+  Engine engine(240, metronome::pattern_index(u"4/4"));
+  engine.set_subdivision(3);
+  for (int i = 0; i < 4; ++i) engine.pull(11025);
+  const auto got = onsets(engine);
+  ASSERT_EQ(got.size(), 4u);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(got[k].frame, k * 11025);
+    EXPECT_EQ(got[k].beat, k);
+  }
+}
+
 }  // namespace
