@@ -267,6 +267,8 @@ std::unique_ptr<Device> start_device(const WaveFormat& f, ThreadId notify,
     d = make_sdl_device(f, notify, instance);
     if (!d->start()) {
       d.reset();
+      // Sound that went away is to come back: the silent device would take its place for good.
+      if (sdl_device_lost()) return nullptr;
       if (spec != "auto") {
         // Said once: the player tries again at every start.
         static std::once_flag said;

@@ -168,6 +168,8 @@ class ClockPacedDevice : public Device, public DueSource {
 // Backend factories (one file each).
 std::unique_ptr<Device> make_sdl_device(const WaveFormat& f, ThreadId notify,
                                         std::uintptr_t instance);
+// True when an SDL device's sound server went away and no SDL device has opened since.
+bool sdl_device_lost();
 std::unique_ptr<Device> make_null_device(const WaveFormat& f, ThreadId notify,
                                          std::uintptr_t instance);
 std::unique_ptr<Device> make_wav_device(const std::string& path, const WaveFormat& f,

@@ -4,10 +4,14 @@
 //
 // The position counts frames handed to SDL; what is heard is estimated from it, the obtained
 // buffer size and the callback timing (heard_locked, docs/waveout.md).
+//
+// A device whose sound server went away keeps being called back by SDL, into nothing, and never
+// plays again: from then on it refuses every write, so the player closes it and opens anew.
 #include <SDL.h>
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstring>
@@ -22,6 +26,7 @@ namespace {
 // SDL's audio subsystem is shared by every device (and may be by the host): counted here.
 std::mutex g_sdl_mutex;
 int g_sdl_users = 0;
+std::atomic<bool> g_lost{false};  // a device went away and none has opened since
 
 // SDL loads the ALSA library itself, which reports every failed probe (no sound card) on standard
 // error. Loaded first here with its error handler silenced, so that a missing device gives our
@@ -76,6 +81,7 @@ class SdlDevice final : public Device {
       return false;
     }
     silence_ = have.silence;
+    g_lost = false;
     note_obtained(have);
     SDL_PauseAudioDevice(device_, 0);
     return true;
@@ -91,6 +97,7 @@ class SdlDevice final : public Device {
  private:
   static void callback(void* self, Uint8* stream, int len) {
     auto* d = static_cast<SdlDevice*>(self);
+    if (SDL_GetAudioDeviceStatus(d->device_) == SDL_AUDIO_STOPPED) d->note_lost();
     d->note_callback();
     std::size_t align = d->format().block_align;
     std::size_t frames = static_cast<std::size_t>(len) / align;
@@ -130,6 +137,14 @@ class SdlDevice final : public Device {
     callback_us_ = -1;
   }
 
+  bool accept_locked(const WaveHeader&) override { return !lost_; }
+
+  void note_lost() {
+    std::lock_guard lock(mutex_);
+    lost_ = true;
+    g_lost = true;
+  }
+
   void note_callback() {
     std::lock_guard lock(mutex_);
     callback_us_ = steady_us();
@@ -162,9 +177,14 @@ class SdlDevice final : public Device {
   std::int64_t callback_us_ = -1;  // none yet
   std::uint64_t callback_position_ = 0;
   mutable std::uint64_t heard_floor_ = 0;
+  bool lost_ = false;
 };
 
 }  // namespace
+
+bool sdl_device_lost() {
+  return g_lost;
+}
 
 std::unique_ptr<Device> make_sdl_device(const WaveFormat& f, ThreadId notify,
                                         std::uintptr_t instance) {
