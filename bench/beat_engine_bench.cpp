@@ -48,8 +48,24 @@ void GetData(benchmark::State& state) {
   }
 }
 
+// Four clicks per beat at 240 BPM: every click shortened and faded, the heaviest case.
+void GetDataSubdivided(benchmark::State& state) {
+  BeatEngine engine;
+  engine.set_clicks(loud_click(1000), loud_click(-1000));
+  engine.set_subdivision(4);
+  engine.with_lock([&](BeatEngine::Words w) {
+    w.tempo = 240;
+    w.pattern = 3;
+  });
+  for (auto _ : state) {
+    const audio::PCMData block = engine.get_data(4096);
+    benchmark::DoNotOptimize(block.data.data());
+  }
+}
+
 BENCHMARK(Baseline)->Repetitions(5);
 BENCHMARK(GetData)->Arg(60)->Arg(240)->Repetitions(5);
+BENCHMARK(GetDataSubdivided)->Repetitions(5);
 
 }  // namespace
 
@@ -59,5 +75,6 @@ int main(int argc, char** argv) {
   std::printf("baseline: one 8192-byte allocation + one 8192-byte copy\n");
   times.print_ratio("GetData/60", "Baseline", "get_data(4096) at 60 BPM", 3);
   times.print_ratio("GetData/240", "Baseline", "get_data(4096) at 240 BPM", 3);
+  times.print_ratio("GetDataSubdivided", "Baseline", "get_data(4096) at 240 BPM, 4 per beat", 3);
   return 0;
 }

@@ -32,9 +32,4 @@ std::optional<platform::Bitmap> load_bitmap(const std::u16string& path) {
   return platform::decode_bmp(bytes.data(), bytes.size());
 }
 
-std::u16string decimal(long long value) {
-  const std::string s = std::to_string(value);
-  return std::u16string(s.begin(), s.end());
-}
-
 }  // namespace zazaviz::canvas_env

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/text.h"
 #include "platform/raster/bitmap.h"
 
 namespace zazaviz::canvas_env {
@@ -17,6 +18,6 @@ void log(std::u16string_view text);
 // The bitmap of a BMP file; nothing when it is missing or not a BMP.
 std::optional<platform::Bitmap> load_bitmap(const std::u16string& path);
 
-std::u16string decimal(long long value);
+using platform::decimal;
 
 }  // namespace zazaviz::canvas_env

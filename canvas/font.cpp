@@ -1,12 +1,12 @@
 #include "canvas/font.h"
 
 #include <algorithm>
-#include <map>
 #include <tuple>
 
 #include "canvas/canvas.h"
 #include "canvas/canvas_env.h"
 #include "canvas/canvas_impl.h"
+#include "canvas/counted_cache.h"
 #include "platform/raster/dc.h"
 #include "platform/raster/font.h"
 
@@ -51,27 +51,14 @@ long live_font_reps() {
 }
 
 struct FontEntry {
-  const FontDesc* desc = nullptr;  // the map's own copy
+  const FontDesc* key = nullptr;
   long refs = 0;
   std::unique_ptr<FontRep> rep;
 };
 
 namespace {
 
-using Cache = std::map<FontDesc, FontEntry>;
-Cache* cache = nullptr;
-long live_fonts = 0;
-
-void font_born() {
-  if (live_fonts++ == 0) cache = new Cache;
-}
-
-void font_died() {
-  if (--live_fonts == 0) {
-    delete cache;
-    cache = nullptr;
-  }
-}
+CountedCache<FontDesc, FontEntry> cache;
 
 constexpr std::u16string_view kEllipsis = u"\u2026";
 
@@ -102,30 +89,23 @@ platform::TextVAlign to_platform(VAlignment a) {
 }  // namespace
 
 Font::Font() {
-  font_born();
+  cache.born();
 }
 
 Font::Font(const FontDesc& desc) {
-  font_born();
-  auto it = cache->find(desc);
-  if (it == cache->end()) {
-    it = cache->emplace(desc, FontEntry{}).first;
-    it->second.desc = &it->first;
-    it->second.rep = std::make_unique<FontRep>(desc);
-  }
-  entry_ = &it->second;
-  ++entry_->refs;
+  cache.born();
+  entry_ = cache.acquire(desc, [&](FontEntry& e) { e.rep = std::make_unique<FontRep>(desc); });
 }
 
 Font::Font(const Font& other) : entry_(other.entry_) {
-  font_born();
-  if (entry_) ++entry_->refs;
+  cache.born();
+  cache.add_ref(entry_);
 }
 
 Font& Font::operator=(const Font& other) {
   // Taken first: `other` may be this handle.
   FontEntry* const entry = other.entry_;
-  if (entry) ++entry->refs;
+  cache.add_ref(entry);
   release();
   entry_ = entry;
   return *this;
@@ -133,13 +113,11 @@ Font& Font::operator=(const Font& other) {
 
 Font::~Font() {
   release();
-  font_died();
+  cache.died();
 }
 
 void Font::release() {
-  if (!entry_) return;
-  if (--entry_->refs == 0) cache->erase(cache->find(*entry_->desc));
-  entry_ = nullptr;
+  cache.release(entry_);
 }
 
 const platform::RasterFont* Font::platform_font() const {
@@ -191,7 +169,7 @@ void Font::draw_ellipsis(Canvas& canvas, Color color, std::u16string_view text, 
 }
 
 std::size_t font_cache_size() {
-  return cache ? cache->size() : 0;
+  return cache.size();
 }
 
 }  // namespace zazaviz

@@ -4,18 +4,6 @@
 #include "foundation/os/registry.h"
 #include "skin/skin_probe.h"
 
-namespace zazaviz {
-
-std::u16string base_name(const std::u16string& path) {
-  const std::size_t slash = path.find_last_of(u"\\/");
-  std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
-  const std::size_t dot = name.rfind(u'.');
-  if (dot != std::u16string::npos) name.resize(dot);
-  return name;
-}
-
-}  // namespace zazaviz
-
 SkinFinder::SkinFinder(const std::u16string& root_path, const std::u16string& filter,
                        zazaviz::Size screen_size, const std::u16string& registry_key)
     : root(os::expand_path(root_path)), name_filter(filter), screen(screen_size) {

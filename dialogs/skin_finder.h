@@ -14,6 +14,7 @@
 
 #include "canvas/geometry.h"
 #include "foundation/os/finder.h"
+#include "foundation/os/path.h"
 
 struct SkinRecord {
   std::u16string display_name;  // the file name without folder and extension
@@ -43,8 +44,7 @@ class SkinFinder : public os::Finder {
 
 namespace zazaviz {
 
-// The file name of `path` without folder and extension: the text after the last "\" or "/",
-// cut before the last ".". Skins and languages are stored and compared by it.
-std::u16string base_name(const std::u16string& path);
+// Skins and languages are stored and compared by their base name.
+using os::base_name;
 
 }  // namespace zazaviz

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core fonts-inter
   libcli11-dev nlohmann-json3-dev
-  xvfb xdotool x11-apps python3 pulseaudio pulseaudio-utils
+  xvfb xdotool x11-apps python3 pulseaudio pulseaudio-utils libx11-dev
   librsvg2-bin desktop-file-utils appstream dpkg-dev
 )
 

@@ -28,7 +28,6 @@ class ControlSubclass {
   // Attaches this hook to `window` (one window per hook; attaching again moves it).
   void attach(platform::WindowHandle window);
   void detach();
-  platform::WindowHandle hooked_window() const { return hooked; }
 
  private:
   platform::WindowHandle hooked = 0;

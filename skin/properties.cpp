@@ -6,6 +6,7 @@
 
 #include "foundation/os/log.h"
 #include "foundation/os/path.h"
+#include "platform/core/text.h"
 #include "skin/properties_impl.h"
 
 namespace zazaviz {
@@ -22,11 +23,6 @@ struct Registration {
 std::vector<Registration>& registrations() {
   static std::vector<Registration> list;
   return list;
-}
-
-std::u16string number(std::int64_t v) {
-  const std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
 }
 
 [[noreturn]] void report_no_skin(const std::u16string& path) {
@@ -47,8 +43,8 @@ std::u16string number(std::int64_t v) {
 [[noreturn]] void report_no_form(const PropertiesImpl& impl, const std::u16string& form) {
   os::fatal_error(u"report_no_form", u"Skin file {" + impl.skin_path() + u"} has no form {" + form +
                                          u"} for workarea_size=" +
-                                         number(impl.device().work_width) + u" " +
-                                         number(impl.device().work_height) +
+                                         platform::decimal(impl.device().work_width) + u" " +
+                                         platform::decimal(impl.device().work_height) +
                                          u". list of all forms:\n" + impl.report());
 }
 
@@ -271,9 +267,7 @@ int Properties::skin_scale() const {
 }
 
 std::optional<std::u16string> Properties::chosen_form(std::u16string_view name) {
-  const std::uint32_t node = impl_->choose_form(name);
-  if (!node) return std::nullopt;
-  return impl_->image().string_at(impl_->image().u32(node + skin::kNodeName));
+  return impl_->chosen_form_name(name);
 }
 
 void Properties::notify() {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "foundation/os/log.h"
+#include "platform/core/text.h"
 #include "skin/device.h"
 #include "skin/skin_file.h"
 
@@ -128,6 +129,12 @@ void PropertiesImpl::load() {
   }
 }
 
+std::optional<std::u16string> PropertiesImpl::chosen_form_name(std::u16string_view name) {
+  const std::uint32_t node = choose_form(name);
+  if (!node) return std::nullopt;
+  return image().string_at(image().u32(node + skin::kNodeName));
+}
+
 std::uint32_t PropertiesImpl::choose_form(std::u16string_view name) {
   if (form_node_ != 0 && name == form_name_) return form_node_;
   form_name_.clear();
@@ -139,10 +146,6 @@ std::uint32_t PropertiesImpl::choose_form(std::u16string_view name) {
   report_.clear();
   std::int32_t best_w = 0, best_h = 0;
   std::uint32_t chosen = 0;
-  auto number = [](std::int64_t v) {
-    const std::string s = std::to_string(v);
-    return std::u16string(s.begin(), s.end());
-  };
   ++searches_;
   std::vector<std::uint32_t> stack{view_.u32(kFormsRootOffset)};
   while (!stack.empty()) {
@@ -164,7 +167,8 @@ std::uint32_t PropertiesImpl::choose_form(std::u16string_view name) {
       std::int32_t fullscreen = 0;
       if (const std::uint32_t r = table_search(view_, node, Table::kInteger, u"Fullscreen"))
         fullscreen = view_.i32(r + 4);
-      report_ += u" Size=" + number(w) + u" " + number(h) + u" Devices=" + letters;
+      report_ +=
+          u" Size=" + platform::decimal(w) + u" " + platform::decimal(h) + u" Devices=" + letters;
       const std::int32_t ref_w = fullscreen ? device_.screen_width : device_.work_width;
       const std::int32_t ref_h = fullscreen ? device_.screen_height : device_.work_height;
       if (devices_suit(letters, device_.smartphone)) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,8 @@ class PropertiesImpl : public StringTranslator {
   // Form variant choice: the chosen form node for `name`, or 0; fills the form cache and the
   // report. The skin must be valid.
   std::uint32_t choose_form(std::u16string_view name);
+  // The name of the variant choose_form picks for `name`; none when it picks none.
+  std::optional<std::u16string> chosen_form_name(std::u16string_view name);
   const std::u16string& report() const { return report_; }
 
   // The node of `control` in the controls tree of `form_node`, through the control cache.

@@ -23,10 +23,7 @@ SkinProbe probe_skin(const std::u16string& path, bool smartphone, Size screen,
   SkinProbe probe;
   probe.valid = impl.valid();
   probe.scale = impl.scale();
-  if (form && impl.valid()) {
-    const std::uint32_t node = impl.choose_form(*form);
-    if (node) probe.form = impl.image().string_at(impl.image().u32(node + skin::kNodeName));
-  }
+  if (form && impl.valid()) probe.form = impl.chosen_form_name(*form);
   probe.report = impl.report();
   return probe;
 }

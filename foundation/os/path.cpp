@@ -84,6 +84,14 @@ std::u16string file_name_of(const std::u16string& path) {
   return p == std::u16string::npos ? path : path.substr(p + 1);
 }
 
+std::u16string base_name(std::u16string_view path) {
+  const std::size_t sep = path.find_last_of(u"\\/");
+  std::u16string_view name = sep == std::u16string_view::npos ? path : path.substr(sep + 1);
+  const std::size_t dot = name.rfind(u'.');
+  if (dot != std::u16string_view::npos) name = name.substr(0, dot);
+  return std::u16string(name);
+}
+
 std::u16string parent_of(const std::u16string& path) {
   return directory_of(strip_separator(path));
 }

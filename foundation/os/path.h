@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace os {
 
@@ -19,6 +20,9 @@ std::u16string directory_of(const std::u16string& path);
 std::u16string strip_separator(const std::u16string& path);
 // After the last separator; the whole path when there is none.
 std::u16string file_name_of(const std::u16string& path);
+// The text after the last separator, cut before its last "." ("a\b/ding.skin" is "ding"): the
+// name skins and languages are stored and compared by.
+std::u16string base_name(std::u16string_view path);
 // directory_of(strip_separator(path)).
 std::u16string parent_of(const std::u16string& path);
 // `name` when `directory` is empty, else strip_separator(directory) + "/" + name.

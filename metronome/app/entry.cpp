@@ -39,7 +39,8 @@ int metronome_main(const void* instance, const std::u16string& command_line) {
     const settings::SkinChoice choice = settings::read_skin_choice();
     zazaviz::select_skin(*properties, choice.skin);
     zazaviz::select_language(*properties, choice.language);
-    auto form = std::make_unique<FormMainMetronome>(*properties);
+    const settings::SoundSettings sound = settings::read_sound_settings();
+    auto form = std::make_unique<FormMainMetronome>(*properties, sound);
     application->release_startup_lock();
     const settings::PlaySettings play = settings::read_play_settings();
     form->set_tempo(play.tempo);
@@ -51,6 +52,7 @@ int metronome_main(const void* instance, const std::u16string& command_line) {
     settings::save_settings(form->current_tempo(), form->current_pattern(),
                             form->pcm_player().volume(), properties->skin_path(),
                             properties->language_path());
+    settings::save_sound_settings(form->current_sound(), form->subdivision());
     form.reset();
     properties.reset();
   }

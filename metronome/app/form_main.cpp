@@ -10,6 +10,7 @@
 #include "menus/menu_entry.h"
 #include "menus/menu_manager.h"
 #include "metronome/app/skin_choice.h"
+#include "metronome/app/sound_choice.h"
 #include "metronome/engine/click.h"
 #include "metronome/engine/patterns.h"
 #include "metronome/engine/settings.h"
@@ -53,7 +54,8 @@ void FormMainMetronome::EasyTapControl::on_pointer_up(Point point, int double_ta
 
 // ---- FormMainMetronome
 
-FormMainMetronome::FormMainMetronome(Properties& properties)
+FormMainMetronome::FormMainMetronome(Properties& properties,
+                                     const metronome::settings::SoundSettings& sound)
     : Form(nullptr, properties, u"FormMain"),
       tap_tempo(platform::tick_count()),
       skin_name_frame(*this, u"frmSkin"),
@@ -69,6 +71,14 @@ FormMainMetronome::FormMainMetronome(Properties& properties)
       main_menu(*this, u"MenuMain"),
       tap_target(player, *this, [this](std::int32_t t) { set_tempo(t); }) {
   set_clicks(load_click(u"%app_path%/ding.wav"), load_click(u"%app_path%/chpok.wav"));
+  if (!sound.sound.empty() && sound.sound != metronome::default_sound_set) {
+    // Before the engine plays, so the first click is the set's already.
+    const std::vector<metronome::SoundSet> sets = list_sound_sets_logged();
+    const metronome::SoundSet& chosen = metronome::find_sound_set(sets, sound.sound);
+    if (chosen.name != sound_name) set_clicks(chosen.accent, chosen.normal, chosen.subdivision);
+    sound_name = chosen.name;
+  }
+  set_subdivision(sound.subdivision);
   with_lock([](Words words) {
     words.tempo = 40;
     words.pattern = 0;
@@ -148,6 +158,22 @@ void FormMainMetronome::set_pattern(std::int32_t p) {
   });
 }
 
+std::vector<metronome::SoundSet> FormMainMetronome::list_sound_sets_logged() {
+  std::vector<metronome::SoundSet> sets = metronome::list_sound_sets();
+  for (const metronome::SoundSet& set : sets)
+    if (!set.usable())
+      os::get_log() << u"Sound set " << set.name << u" not offered: " << set.detail << u"\n";
+  return sets;
+}
+
+void FormMainMetronome::select_sound(const std::u16string& name) {
+  const std::vector<metronome::SoundSet> sets = list_sound_sets_logged();
+  const metronome::SoundSet& chosen = metronome::find_sound_set(sets, name);
+  if (chosen.name == sound_name) return;
+  set_sound(chosen.accent, chosen.normal, chosen.subdivision);
+  sound_name = chosen.name;
+}
+
 void FormMainMetronome::set_volume(double v) {
   player.set_volume(v);
   volume_panel.position_bar.set_value(v);
@@ -220,6 +246,11 @@ int FormMainMetronome::on_command(const std::u16string& command) {
     select_skin(*properties, command.substr(5));
   } else if (command.compare(0, 9, u"Language_") == 0) {
     select_language(*properties, command.substr(9));
+  } else if (command.starts_with(kSoundCommand)) {
+    select_sound(command.substr(std::u16string_view(kSoundCommand).size()));
+  } else if (command.starts_with(kSubdivisionCommand)) {
+    const std::u16string n = command.substr(std::u16string_view(kSubdivisionCommand).size());
+    if (n.size() == 1 && n[0] >= u'1' && n[0] <= u'4') set_subdivision(n[0] - u'0');
   } else if (command == u"About") {
     show_about();
   }
@@ -246,6 +277,8 @@ int FormMainMetronome::on_fill_menu(MenuEntry& entry) {
   if (entry.name != u"Menu") return 0;
   add_skin_menu(*properties, entry);
   add_language_menu(*properties, entry);
+  add_sound_menu(*properties, entry, metronome::list_sound_sets(), sound_name);
+  add_subdivision_menu(*properties, entry, subdivision());
   MenuEntry about;
   about.name = u"About";
   about.text = properties->translate(u"About");

@@ -2,12 +2,12 @@
 // the beat engine itself (the audio chain's source), owns the rest of the chain (level meter and
 // PCM player) and turns the user's actions into tempo, pattern, volume and play/stop changes.
 //
-// Construction loads the two clicks, links the chain and shows it playing; the selectors' first
-// notifications leave tempo 30 and pattern 7 until start-up applies the stored settings, and
-// only then does begin_playing() let the player pull, so the first beat is at the stored tempo
-// and pattern. The state (tempo, pattern, volume, playing, tap series) outlives every reload of
-// the skin or the language. Main thread only, except get_data (the player's thread, see
-// beat_engine.h).
+// Construction loads the two clicks (and the stored sound set, if another), links the chain and
+// shows it playing; the selectors' first notifications leave tempo 30 and pattern 7 until
+// start-up applies the stored settings, and only then does begin_playing() let the player pull,
+// so the first beat is at the stored tempo and pattern. The state (tempo, pattern, volume, sound,
+// subdivision, playing, tap series) outlives every reload of the skin or the language. Main
+// thread only, except get_data (the player's thread, see beat_engine.h).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,8 @@
 #include "metronome/controls/cyclic_combo.h"
 #include "metronome/controls/panel_position.h"
 #include "metronome/engine/beat_engine.h"
+#include "metronome/engine/settings.h"
+#include "metronome/engine/sound_sets.h"
 #include "metronome/engine/tap_tempo.h"
 #include "skin/control.h"
 #include "skin/form.h"
@@ -39,7 +41,10 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
     FormMainMetronome* owner;
   };
 
-  explicit FormMainMetronome(zazaviz::Properties& properties);
+  // `sound`: the stored sound set and subdivision, in effect from the first click (the default
+  // set, loaded as always, when the name is empty or unknown).
+  explicit FormMainMetronome(zazaviz::Properties& properties,
+                             const metronome::settings::SoundSettings& sound = {});
 
   // Listener.
   int on_click(zazaviz::Control* sender, int value) override;
@@ -68,6 +73,10 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   // The player's first play(), once the stored tempo and pattern are in the engine (nothing
   // when the user stopped it in between).
   void begin_playing();
+  // The sound set of that name from the next click on; an unknown name, or a set not offered,
+  // gives the default set. Sets not offered are logged with their reason.
+  void select_sound(const std::u16string& name);
+  const std::u16string& current_sound() const { return sound_name; }
 
   std::int32_t current_tempo();
   std::int32_t current_pattern();
@@ -96,6 +105,8 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   void start_playing();
   void stop_playing();
   void show_about();
+  // The sound sets, the ones not offered written to the log with their reason.
+  std::vector<metronome::SoundSet> list_sound_sets_logged();
 
   metronome::TapTempo tap_tempo;  // last_tap and tap_intervals
   zazaviz::ControlFrame skin_name_frame;
@@ -117,4 +128,5 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   std::int32_t min_tempo = 30;
   std::int32_t max_tempo = 240;
   std::uint64_t window_timer = 0;
+  std::u16string sound_name{metronome::default_sound_set};
 };

@@ -2,6 +2,16 @@
 // endless mono 16-bit 44100 Hz stream: every beat is one click of 4410 frames (0.1 s) followed
 // by silence up to the beat's period, 2646000 / tempo frames.
 //
+// Extras, off by default (then the stream is exactly the above):
+// - Subdivisions: n clicks per beat (1 to 4). The k-th (k = 1..n-1) starts at period * k / n
+//   frames after the beat's onset, the division truncated, and plays the subdivision click, the
+//   set's third, softer sound. Where the next onset comes before a click's 4410 frames are out
+//   (4 per beat above 150 BPM, 3 above 200), the click is shortened to end there, its last 2 ms
+//   faded out linearly, so nothing is cut mid-sound and nothing dropped. A change of n takes effect
+//   at the next beat's onset.
+// - Switching the sound set while playing: the click that is sounding finishes with the old
+//   set; every click from the next onset on (beat or subdivision) comes from the new one.
+//
 // The main form derives from it: the form is the chain's Provider<PCMData>, and the state words
 // below are the form's fields.
 //
@@ -9,7 +19,7 @@
 // - get_data runs on the player's thread, inside the pull chain (the player's lock and the level
 //   meter's lock are held), and holds the engine's lock for the whole call.
 // - tempo, pattern and phase are written on the main thread, always under the engine's lock
-//   (engine_lock() or with_lock()); tap tempo holds it across its read and write of phase. The
+//   (with_lock()); tap tempo holds it across its read and write of phase. The
 //   lock order is player, level meter, engine: nobody waits for the player's or the meter's lock
 //   while holding the engine's.
 // - The clicks are set before the engine is attached to the chain and released after it has
@@ -17,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "audio/pcm_data.h"
@@ -39,10 +50,6 @@ class BeatEngine : public audio::Provider<audio::PCMData> {
   // and pattern in 0..7, which set_tempo and set_pattern guarantee.
   audio::PCMData get_data(int frames) override;
 
-  // The engine's lock, recursive: held by get_data for a whole call, and by every writer of
-  // tempo, pattern and phase.
-  liba::Mutex& engine_lock() { return engine_mutex; }
-
   // The state words, for code outside the form (tests, tools) that works on them under the lock.
   struct Words {
     std::int32_t& tempo;
@@ -59,8 +66,27 @@ class BeatEngine : public audio::Provider<audio::PCMData> {
   }
 
   // Takes the two clicks (shared, not copied). Each must be one click of 8820 bytes; any other
-  // length is cut or padded with silence to it, so a step never reads outside a click.
+  // length is cut or padded with silence to it, so a step never reads outside a click. The
+  // subdivision click becomes softer_click(normal). At once: for use before the engine plays.
   void set_clicks(const audio::PCMData& accent, const audio::PCMData& normal);
+  // The same with a subdivision click of its own.
+  void set_clicks(const audio::PCMData& accent, const audio::PCMData& normal,
+                  const audio::PCMData& subdivision);
+
+  // The clicks of another sound set, cut or padded as set_clicks does, taking over at the next
+  // click's onset (see above); a later call before that onset replaces an earlier one.
+  void set_sound(const audio::PCMData& accent, const audio::PCMData& normal,
+                 const audio::PCMData& subdivision);
+
+  static constexpr std::int32_t max_subdivision = 4;
+  // Clicks per beat, limited to 1..max_subdivision; from the next beat's onset on.
+  void set_subdivision(std::int32_t n);
+  // The number last set (1 at first).
+  std::int32_t subdivision();
+  // Frames from a beat's onset to the onset of its k-th click, k = 0..n (n: the next beat's).
+  static std::int32_t subdivision_onset(std::int32_t period, std::int32_t k, std::int32_t n);
+  // Frames faded out at the end of a shortened click.
+  static constexpr std::int32_t shortened_fade_frames = sample_rate / 500;
 
  protected:
   audio::PCMData accent_click;  // beats whose accent bit is set
@@ -69,7 +95,14 @@ class BeatEngine : public audio::Provider<audio::PCMData> {
   std::int32_t pattern;         // measure pattern index, 0..7
   std::int32_t phase;           // frames since the current beat's click began; reduced before use
   std::int32_t beat;            // current beat within the measure, 0-based
+  audio::PCMData subdivision_click;  // the clicks between the beats
+  std::int32_t subdivisions = 1;     // clicks per beat in the current beat
 
  private:
   liba::Mutex engine_mutex;
+  std::int32_t wanted_subdivisions = 1;
+  struct PendingSound {
+    audio::PCMData accent, normal, subdivision;
+  };
+  std::optional<PendingSound> pending_sound;  // until the next onset
 };

@@ -45,3 +45,17 @@ audio::PCMData exact_click(const audio::PCMData& click) {
   out.data.copy_in(0, click.data);
   return out;
 }
+
+audio::PCMData softer_click(const audio::PCMData& normal) {
+  const audio::PCMData exact = exact_click(normal);
+  audio::PCMData out = new_click();
+  const std::uint8_t* from = exact.data.data();
+  std::uint8_t* to = out.data.writable();
+  for (std::int32_t i = 0; i < BeatEngine::click_frames; ++i) {
+    const auto v = static_cast<std::int16_t>(from[2 * i] | from[2 * i + 1] << 8);
+    const auto half = static_cast<std::uint16_t>(v / 2);
+    to[2 * i] = static_cast<std::uint8_t>(half);
+    to[2 * i + 1] = static_cast<std::uint8_t>(half >> 8);
+  }
+  return out;
+}

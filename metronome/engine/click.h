@@ -16,3 +16,7 @@ audio::PCMData fill_click(audio::Provider<audio::PCMData>* reader);
 
 // The click itself when it is exactly 8820 bytes, else a copy cut or padded with zeros to that.
 audio::PCMData exact_click(const audio::PCMData& click);
+
+// The subdivision click of a set that has none: the normal click at half its amplitude (6 dB
+// softer), each sample halved towards zero.
+audio::PCMData softer_click(const audio::PCMData& normal);

@@ -105,14 +105,6 @@ std::u16string volume_text(double volume) {
   return std::u16string(buf, end);
 }
 
-std::u16string base_name(std::u16string_view path) {
-  const std::size_t sep = path.find_last_of(u"\\/");
-  std::u16string_view name = sep == std::u16string_view::npos ? path : path.substr(sep + 1);
-  const std::size_t dot = name.rfind(u'.');
-  if (dot != std::u16string_view::npos) name = name.substr(0, dot);
-  return std::u16string(name);
-}
-
 void switch_log_on() {
   os::write_dword(std::u16string(vendor_key), std::u16string(log_name), 1);
 }
@@ -160,6 +152,21 @@ std::vector<Write> settings_writes(std::int32_t tempo, std::int32_t pattern, dou
       {skin_name, base_name(skin_path)},
       {language_name, base_name(language_path)},
   };
+}
+
+SoundSettings read_sound_settings() {
+  SoundSettings s;
+  if (!os::read_string(key_text(), std::u16string(sound_name), s.sound)) s.sound.clear();
+  std::uint32_t subdivision = 1;
+  os::read_dword(key_text(), std::u16string(subdivision_name), subdivision);
+  s.subdivision = subdivision >= 1 && subdivision <= 4 ? static_cast<std::int32_t>(subdivision) : 1;
+  return s;
+}
+
+void save_sound_settings(std::u16string_view sound, std::int32_t subdivision) {
+  os::write_string(key_text(), std::u16string(sound_name), std::u16string(sound));
+  os::write_dword(key_text(), std::u16string(subdivision_name),
+                  static_cast<std::uint32_t>(subdivision));
 }
 
 void save_settings(std::int32_t tempo, std::int32_t pattern, double volume,

@@ -7,6 +7,9 @@
 //   "Volume"    string         decimal number ("%f")    missing: 1.0   limited to 0.0..1.0
 //   "Skin"      string         base name of the skin    missing: empty (the first skin found)
 //   "Language"  string         base name of the language file   missing: empty (the first found)
+// extras (missing: as the program plays without them):
+//   "Sound"        string         name of the sound set  missing or unknown: "Classic"
+//   "Subdivision"  32-bit number  clicks per beat        missing: 1 (off); outside 1..4: 1
 //   "LatencyMs" 32-bit number  output delay no device reports, in ms   missing: 0
 //                                                                      limited to -200..200
 // and under "HKEY_CURRENT_USER\Software\Orvek" the log switch "Log", which the entry sets to 1
@@ -17,9 +20,11 @@
 //   read_skin_choice()                        before the main form: select skin, then language
 //   read_play_settings()                      after release_startup_lock; then set_tempo,
 //                                             set_pattern, set_volume on the form, in that order
+//   read_sound_settings()                     after the skin choice, before the main form,
+//                                             which takes them as it is built
 //   read_latency_ms()                         then the player's latency offset, and the form
 //                                             starts playing (no pull before the stored tempo)
-//   save_settings(...)                        after do_modal, before the form is destroyed
+//   save_settings(...), save_sound_settings(...)   after do_modal, before the form is destroyed
 // A second copy calls only switch_log_on(): it never touches the "Metronome" key.
 // Registry results are ignored throughout: a failed read keeps the default, a failed write is
 // lost.
@@ -30,6 +35,8 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "foundation/os/path.h"
 
 namespace metronome::settings {
 
@@ -42,6 +49,8 @@ inline constexpr std::u16string_view volume_name = u"Volume";
 inline constexpr std::u16string_view skin_name = u"Skin";
 inline constexpr std::u16string_view language_name = u"Language";
 inline constexpr std::u16string_view log_name = u"Log";  // under vendor_key
+inline constexpr std::u16string_view sound_name = u"Sound";
+inline constexpr std::u16string_view subdivision_name = u"Subdivision";
 
 inline constexpr std::int32_t default_tempo = 60;
 inline constexpr std::int32_t default_pattern = 0;
@@ -63,8 +72,8 @@ std::u16string volume_text(double volume);
 // 0.0..1.0, as the player limits it; not a number counts as the default 1.0.
 double limit_volume(double volume);
 
-// The text after the last "\" or "/", cut before its last "." ("a\b/ding.skin" is "ding").
-std::u16string base_name(std::u16string_view path);
+// Skins and languages are stored by their base name.
+using os::base_name;
 
 // "Log" = 1 under vendor_key.
 void switch_log_on();
@@ -111,6 +120,15 @@ struct Write {
 std::vector<Write> settings_writes(std::int32_t tempo, std::int32_t pattern, double volume,
                                    std::u16string_view skin_path,
                                    std::u16string_view language_path);
+
+struct SoundSettings {
+  std::u16string sound;  // as stored; empty when missing (the form falls back itself)
+  std::int32_t subdivision = 1;
+};
+// Reads "Sound" and "Subdivision" (a number outside 1..4, or a value of another kind, is 1).
+SoundSettings read_sound_settings();
+// Writes "Sound" = the set's name and "Subdivision" = clicks per beat under key.
+void save_sound_settings(std::u16string_view sound, std::int32_t subdivision);
 
 // Writes settings_writes(...) under key, in order.
 void save_settings(std::int32_t tempo, std::int32_t pattern, double volume,

@@ -1,6 +1,6 @@
 #include "metronome/engine/tempo_table.h"
 
-#include <cstdio>
+#include "platform/core/text.h"
 
 namespace metronome {
 
@@ -23,9 +23,7 @@ std::int32_t tempo_of_name(std::int32_t name_index) {
 }
 
 std::u16string tempo_text(std::int32_t tempo) {
-  char digits[16];
-  const int n = std::snprintf(digits, sizeof digits, "%d", tempo);
-  return std::u16string(digits, digits + (n > 0 ? n : 0));
+  return platform::decimal(tempo);
 }
 
 std::vector<std::u16string> tempo_name_items() {

@@ -450,4 +450,9 @@ std::string waveout_backend() {
   return waveout::backend_spec();
 }
 
+void waveout_warm_up() {
+  const std::string spec = waveout_backend();
+  if (spec == "auto" || spec == "sdl") waveout::warm_up_sdl();
+}
+
 }  // namespace platform

@@ -126,4 +126,9 @@ WaveResult waveout_get_heard(WaveOutHandle h, std::uint64_t* frames);
 std::string set_waveout_backend(std::string_view spec);
 std::string waveout_backend();
 
+// Readies the chosen backend so that the first open, which its caller may wait for, costs less:
+// for "auto" and "sdl", starts SDL's audio subsystem. Any thread; nothing for the other
+// backends, nor when SDL's audio cannot start (the open then says so as ever).
+void waveout_warm_up();
+
 }  // namespace platform

@@ -162,8 +162,19 @@ class ClockPacedDevice : public Device, public DueSource {
   std::condition_variable pace_cv_;
   bool kicked_ = false;
   bool quit_ = false;
+  // The clock time the pacer sleeps until; kForever: until kicked; kBusy: not asleep.
+  static constexpr std::int64_t kForever = -1;
+  static constexpr std::int64_t kBusy = -2;
+  std::int64_t sleeping_until_ = kBusy;
   std::thread pacer_;
 };
+
+// The frames SDL asks the callback for at a time at `rate`, also about what the sound server
+// holds ahead of the speaker.
+std::uint32_t sdl_buffer_frames(std::uint32_t rate);
+
+// Starts SDL's audio subsystem ahead of the first SDL device, which takes it over.
+void warm_up_sdl();
 
 // Backend factories (one file each).
 std::unique_ptr<Device> make_sdl_device(const WaveFormat& f, ThreadId notify,

@@ -144,11 +144,6 @@ int WaveOutFake::count(Call c) const {
   return n;
 }
 
-void WaveOutFake::clear_records() {
-  std::lock_guard lock(state_->mutex);
-  state_->records.clear();
-}
-
 bool WaveOutFake::is_open() const {
   std::lock_guard lock(state_->current_mutex);
   return state_->current != nullptr;

@@ -42,7 +42,6 @@ class WaveOutFake {
 
   std::vector<Record> records() const;
   int count(Call c) const;
-  void clear_records();
 
   // The current device: the last one opened, until it closes.
   bool is_open() const;

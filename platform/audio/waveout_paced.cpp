@@ -56,9 +56,14 @@ void ClockPacedDevice::resume_locked() {
   anchor_frames_ = position_;
 }
 
+// A write behind the first buffer does not move the pacer's next wake-up: only a change that
+// makes something due earlier than it sleeps for wakes it (each buffer would cost two wake-ups).
 void ClockPacedDevice::changed() {
+  const std::int64_t due = next_due_us();
   {
     std::lock_guard lock(pace_mutex_);
+    const bool earlier = due >= 0 && (sleeping_until_ == kForever || due < sleeping_until_);
+    if (sleeping_until_ != kBusy && !earlier) return;
     kicked_ = true;
   }
   pace_cv_.notify_all();
@@ -119,6 +124,7 @@ void ClockPacedDevice::pace() {
   std::unique_lock lock(pace_mutex_);
   while (!quit_) {
     kicked_ = false;
+    sleeping_until_ = kBusy;  // what it reads next may already be stale
     lock.unlock();
     std::int64_t due = next_due_us();
     std::int64_t now = now_us();
@@ -129,6 +135,7 @@ void ClockPacedDevice::pace() {
     }
     lock.lock();
     auto woken = [this] { return quit_ || kicked_; };
+    sleeping_until_ = due < 0 ? kForever : due;
     if (due < 0) {
       pace_cv_.wait(lock, woken);
     } else {

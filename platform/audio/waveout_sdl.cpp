@@ -1,12 +1,20 @@
 // The SDL2 backend: real sound. SDL's audio callback consumes the written buffers in order,
-// applies the level and fills what is missing (no buffer queued, paused) with silence. The
-// format is handed to SDL as it is; SDL converts when the hardware wants another one.
+// applies the level and fills what is missing (no buffer queued) with silence. The format is
+// handed to SDL as it is; SDL converts when the hardware wants another one.
+//
+// SDL's own device exists only while ours consumes: a paused SDL2 device still runs its thread,
+// feeding silence to the sound server dozens of times a second, so pause closes it and restart
+// opens a new one (a couple of milliseconds). Closing waits until the sound server has drained
+// what it holds (over a second with PulseAudio), so that happens on a thread of its own; no
+// callback comes after the device is paused, which is done at once.
 //
 // The position counts frames handed to SDL; what is heard is estimated from it, the obtained
-// buffer size and the callback timing (heard_locked, docs/waveout.md).
+// buffer size (sdl_buffer_frames() asks for it) and the callback timing (heard_locked,
+// docs/waveout.md).
 //
 // A device whose sound server went away keeps being called back by SDL, into nothing, and never
-// plays again: from then on it refuses every write, so the player closes it and opens anew.
+// plays again; one that cannot open at a restart plays nothing. From then on ours refuses every
+// write (and gives back what is queued), so the player closes it and opens anew.
 #include <SDL.h>
 #include <dlfcn.h>
 
@@ -15,8 +23,11 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "platform/audio/waveout_device.h"
 
@@ -27,6 +38,19 @@ namespace {
 std::mutex g_sdl_mutex;
 int g_sdl_users = 0;
 std::atomic<bool> g_lost{false};  // a device went away and none has opened since
+// Closes still draining (SDL's close waits for the sound server), finished before the subsystem
+// goes and at exit at the latest. Those already done are joined at the next close.
+struct Closer {
+  std::thread thread;
+  std::shared_ptr<std::atomic<bool>> done;
+};
+struct Closing {
+  ~Closing() {
+    for (Closer& c : closers) c.thread.join();
+  }
+  std::vector<Closer> closers;
+};
+Closing g_closing;
 
 // SDL loads the ALSA library itself, which reports every failed probe (no sound card) on standard
 // error. Loaded first here with its error handler silenced, so that a missing device gives our
@@ -42,17 +66,51 @@ void quiet_alsa() {
   // Kept loaded: the handler must stay in place for SDL's own use of the library.
 }
 
+// A use of the subsystem taken by warm_up_sdl(), handed to the first device that starts.
+bool g_warm = false;
+
 bool acquire_sdl_audio() {
   static std::once_flag quieted;
   std::call_once(quieted, quiet_alsa);
   std::lock_guard lock(g_sdl_mutex);
+  if (g_warm) {
+    g_warm = false;
+    return true;
+  }
   if (g_sdl_users == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   ++g_sdl_users;
   return true;
 }
 
-void release_sdl_audio() {
+// `id` is paused: no callback comes any more.
+void close_in_background(SDL_AudioDeviceID id) {
   std::lock_guard lock(g_sdl_mutex);
+  std::vector<Closer>& closers = g_closing.closers;
+  closers.erase(std::remove_if(closers.begin(), closers.end(),
+                               [](Closer& c) {
+                                 if (!*c.done) return false;
+                                 c.thread.join();
+                                 return true;
+                               }),
+                closers.end());
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  closers.push_back(Closer{std::thread([id, done] {
+                             SDL_CloseAudioDevice(id);
+                             *done = true;
+                           }),
+                           done});
+}
+
+void release_sdl_audio() {
+  std::unique_lock lock(g_sdl_mutex);
+  // The last user waits for the closes, without the lock: a device may open meanwhile.
+  while (g_sdl_users == 1 && !g_closing.closers.empty()) {
+    std::vector<Closer> closing;
+    closing.swap(g_closing.closers);
+    lock.unlock();
+    for (Closer& c : closing) c.thread.join();
+    lock.lock();
+  }
   if (--g_sdl_users > 0) return;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   // SDL keeps some of its own state until SDL_Quit; when no other part of SDL is in use (the
@@ -67,37 +125,74 @@ class SdlDevice final : public Device {
 
   bool start() override {
     if (!acquire_sdl_audio()) return false;
-    SDL_AudioSpec want{};
-    want.freq = static_cast<int>(format().samples_per_second);
-    want.format = format().bits_per_sample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-    want.channels = static_cast<Uint8>(format().channels);
-    want.samples = 1024;
-    want.callback = &SdlDevice::callback;
-    want.userdata = this;
-    SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device_ == 0) {
+    std::lock_guard lock(sdl_mutex_);
+    if (!open_locked()) {
       release_sdl_audio();
       return false;
     }
-    silence_ = have.silence;
-    g_lost = false;
-    note_obtained(have);
-    SDL_PauseAudioDevice(device_, 0);
+    started_ = true;
+    follow_locked();
     return true;
   }
 
   void stop() override {
-    if (device_ == 0) return;
-    SDL_CloseAudioDevice(device_);  // waits for a callback in progress
-    device_ = 0;
+    {
+      std::lock_guard lock(sdl_mutex_);
+      if (!started_) return;
+      started_ = false;
+      close_locked();
+    }
     release_sdl_audio();
   }
 
+  // Pause and restart: SDL's device follows ours.
+  void changed() override {
+    std::lock_guard lock(sdl_mutex_);
+    if (started_) follow_locked();
+  }
+
  private:
+  bool open_locked() {
+    SDL_AudioSpec want{};
+    want.freq = static_cast<int>(format().samples_per_second);
+    want.format = format().bits_per_sample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+    want.channels = static_cast<Uint8>(format().channels);
+    want.samples = static_cast<Uint16>(sdl_buffer_frames(format().samples_per_second));
+    want.callback = &SdlDevice::callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) return false;
+    callback_device_ = device_;
+    g_lost = false;
+    silence_ = have.silence;
+    note_obtained(have);
+    return true;
+  }
+
+  void close_locked() {
+    if (device_ == 0) return;
+    SDL_PauseAudioDevice(device_, 1);  // waits for a callback in progress
+    close_in_background(device_);
+    device_ = 0;
+  }
+
+  void follow_locked() {
+    if (paused()) {
+      close_locked();
+      return;
+    }
+    // A sound server gone meanwhile: nothing would play or come back.
+    if (device_ == 0 && !open_locked()) {
+      note_lost(true);
+      return;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+  }
+
   static void callback(void* self, Uint8* stream, int len) {
     auto* d = static_cast<SdlDevice*>(self);
-    if (SDL_GetAudioDeviceStatus(d->device_) == SDL_AUDIO_STOPPED) d->note_lost();
+    if (SDL_GetAudioDeviceStatus(d->callback_device_) == SDL_AUDIO_STOPPED) d->note_lost(false);
     d->note_callback();
     std::size_t align = d->format().block_align;
     std::size_t frames = static_cast<std::size_t>(len) / align;
@@ -139,10 +234,12 @@ class SdlDevice final : public Device {
 
   bool accept_locked(const WaveHeader&) override { return !lost_; }
 
-  void note_lost() {
+  // `give_back`: return the queued buffers, which no callback will consume.
+  void note_lost(bool give_back) {
     std::lock_guard lock(mutex_);
     lost_ = true;
     g_lost = true;
+    if (give_back) return_all_locked();
   }
 
   void note_callback() {
@@ -170,7 +267,11 @@ class SdlDevice final : public Device {
     return heard_floor_;
   }
 
-  SDL_AudioDeviceID device_ = 0;
+  // Taken without the device lock: SDL's callback holds SDL's lock while it renders.
+  std::mutex sdl_mutex_;
+  bool started_ = false;
+  SDL_AudioDeviceID device_ = 0;                       // 0 while paused
+  std::atomic<SDL_AudioDeviceID> callback_device_{0};  // device_ as its callback sees it
   Uint8 silence_ = 0;
   // Under the device lock.
   std::int64_t server_frames_ = 0;
@@ -181,6 +282,22 @@ class SdlDevice final : public Device {
 };
 
 }  // namespace
+
+void warm_up_sdl() {
+  if (!acquire_sdl_audio()) return;
+  std::lock_guard lock(g_sdl_mutex);
+  if (g_warm) {
+    --g_sdl_users;  // warm already: never the last use, so the subsystem stays
+  } else {
+    g_warm = true;
+  }
+}
+
+std::uint32_t sdl_buffer_frames(std::uint32_t rate) {
+  std::uint32_t frames = 256;
+  while (frames * 2 <= rate / 10) frames *= 2;
+  return frames;
+}
 
 bool sdl_device_lost() {
   return g_lost;

@@ -102,4 +102,9 @@ std::vector<std::uint8_t> utf16le_bytes(std::u16string_view text) {
   return out;
 }
 
+std::u16string decimal(long long value) {
+  const std::string s = std::to_string(value);
+  return std::u16string(s.begin(), s.end());
+}
+
 }  // namespace platform

@@ -21,4 +21,7 @@ std::string utf16_to_utf8(std::u16string_view text);
 // in the log, the registry and the instance protocol.
 std::vector<std::uint8_t> utf16le_bytes(std::u16string_view text);
 
+// The decimal digits of `value`, with a leading "-" when negative.
+std::u16string decimal(long long value);
+
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "platform/core/text.h"
 #include "platform/hosts/automation.h"
 #include "platform/hosts/host_sdl.h"
+#include "platform/raster/font.h"
 #include "platform/storage/registry.h"
 #include "platform/ui/host_headless.h"
 #include "platform/ui/shell.h"
@@ -145,7 +147,10 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
   cli.add_flag("--version", version, "print the version and exit");
   cli.add_option("args", rest, "passed on to the application");
   cli.positionals_at_end(false);
-  cli.footer(script_help());
+  cli.footer(
+      "Environment: METRONOME_RUNTIME_DIR=DIR runs an independent copy; otherwise a second copy "
+      "hands over and ends.\n\n" +
+      script_help());
 
   try {
     cli.parse(argc, argv);
@@ -209,7 +214,18 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
     host = std::make_unique<HeadlessHost>();
   } else {
     std::string error;
-    host = make_sdl_host(o.zoom, error);
+    {
+      // SDL's X input method would parse the locale's whole compose table (a third of a
+      // megabyte, twice) for text input the host never asks for. Set only while nothing else
+      // touches the environment, and gone before the program starts anything else.
+      const bool compose_set = std::getenv("XCOMPOSEFILE") != nullptr;
+      if (!compose_set) setenv("XCOMPOSEFILE", "/dev/null", 1);
+      // fontconfig reads its configuration and caches beside SDL's start, not after it.
+      std::thread fonts([] { prepare_fonts(); });
+      host = make_sdl_host(o.zoom, error);
+      fonts.join();
+      if (!compose_set) unsetenv("XCOMPOSEFILE");
+    }
     if (!host) {
       std::fprintf(stderr, "metronome: cannot open the host window: %s (try --headless)\n",
                    error.c_str());
@@ -228,7 +244,11 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
       }
     });
   }
+  // SDL's sound starts beside the application's start: the player's first open is awaited.
+  std::thread audio_warm_up;
+  if (!o.headless) audio_warm_up = std::thread([] { waveout_warm_up(); });
   int status = app(module_instance(), join(rest));
+  if (audio_warm_up.joinable()) audio_warm_up.join();
   // The watcher posts into the window system and wakes the host: it stops before they go.
   quit_signals.reset();
   if (script_host && !script_host->ok() && status == 0) status = 1;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 #include "platform/core/clock.h"
+#include "platform/hosts/framebuffer.h"
 #include "platform/ui/device.h"
 #include "platform/ui/messages.h"
 
@@ -137,6 +139,10 @@ class SdlHost : public Host {
   }
 
   bool open(int zoom, std::string& error) {
+    // The window's own framebuffer (shared memory with the X server), not a texture of a 3D
+    // renderer behind it: the screen is composed already, and a renderer would map the whole GL
+    // stack for a few 2D copies. The environment variable still wins, for a user who wants it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       error = SDL_GetError();
       return false;
@@ -163,11 +169,14 @@ class SdlHost : public Host {
       error = SDL_GetError();
       return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
-      error = SDL_GetError();
-      return false;
+    // Video drivers without a framebuffer of their own (Wayland) only have the renderer.
+    if (!SDL_GetWindowSurface(window_)) {
+      renderer_ = SDL_CreateRenderer(window_, -1, 0);
+      if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      if (!renderer_) {
+        error = SDL_GetError();
+        return false;
+      }
     }
     wake_event_ = SDL_RegisterEvents(1);
     return true;
@@ -193,17 +202,18 @@ class SdlHost : public Host {
   }
 
   void present(const Bitmap& screen) override {
-    if (!texture_ || tex_w_ != screen.width() || tex_h_ != screen.height()) {
-      if (texture_) SDL_DestroyTexture(texture_);
-      tex_w_ = screen.width();
-      tex_h_ = screen.height();
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                   tex_w_, tex_h_);
-      SDL_SetWindowSize(window_, tex_w_ * zoom_, tex_h_ * zoom_);
+    if (screen.width() != shown_.width() || screen.height() != shown_.height()) {
+      SDL_SetWindowSize(window_, screen.width() * zoom_, screen.height() * zoom_);
+      surface_ = nullptr;  // SDL makes a new one at the new size
     }
-    if (!texture_) return;
-    SDL_UpdateTexture(texture_, nullptr, screen.pixels().data(), screen.width() * 4);
-    redraw();
+    const std::vector<Rect> changed = changed_rects(shown_, screen);
+    if (changed.empty()) return;  // a frame with nothing new is not shown
+    shown_ = screen;
+    if (renderer_) {
+      present_texture();
+    } else {
+      present_rects(changed);
+    }
   }
 
   void set_cursor(CursorKind kind) override {
@@ -221,7 +231,74 @@ class SdlHost : public Host {
   bool headless() const override { return false; }
 
  private:
+  // Zooms the changed parts of the screen into the window's framebuffer and shows only those.
+  // A new framebuffer (first frame, resize) gets the whole screen.
+  void present_rects(std::vector<Rect> changed) {
+    if (!surface_) {
+      surface_ = SDL_GetWindowSurface(window_);
+      if (!surface_) return;
+      changed = {Rect{0, 0, shown_.width(), shown_.height()}};
+    }
+    const Size fb{surface_->w, surface_->h};
+    const bool same_layout = surface_->format->BytesPerPixel == 4 &&
+                             surface_->format->Rmask == 0xFF0000 &&
+                             surface_->format->Gmask == 0xFF00 && surface_->format->Bmask == 0xFF &&
+                             surface_->format->Amask == 0;
+    if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return;
+    std::vector<SDL_Rect> update;
+    for (const Rect& r : changed) {
+      const Rect w =
+          intersect(Rect{r.left * zoom_, r.top * zoom_, r.right * zoom_, r.bottom * zoom_},
+                    Rect{0, 0, fb.width, fb.height});
+      if (w.empty()) continue;
+      if (same_layout) {
+        zoom_into(shown_, r, zoom_, static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch,
+                  fb);
+      } else {
+        // Another pixel layout: zoomed into a buffer of ours, then converted by SDL.
+        scratch_.resize(static_cast<std::size_t>(fb.width) * fb.height);
+        zoom_into(shown_, r, zoom_, scratch_.data(), fb.width * 4, fb);
+        auto* dst = static_cast<std::uint8_t*>(surface_->pixels) +
+                    static_cast<std::ptrdiff_t>(w.top) * surface_->pitch +
+                    w.left * surface_->format->BytesPerPixel;
+        SDL_ConvertPixels(w.width(), w.height(), SDL_PIXELFORMAT_RGB888,
+                          scratch_.data() + static_cast<std::size_t>(w.top) * fb.width + w.left,
+                          fb.width * 4, surface_->format->format, dst, surface_->pitch);
+      }
+      update.push_back(SDL_Rect{w.left, w.top, w.width(), w.height()});
+    }
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    if (!update.empty()) {
+      SDL_UpdateWindowSurfaceRects(window_, update.data(), static_cast<int>(update.size()));
+    }
+  }
+
+  void present_texture() {
+    if (!texture_ || tex_w_ != shown_.width() || tex_h_ != shown_.height()) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      tex_w_ = shown_.width();
+      tex_h_ = shown_.height();
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                   tex_w_, tex_h_);
+    }
+    if (!texture_) return;
+    SDL_UpdateTexture(texture_, nullptr, shown_.pixels().data(), shown_.width() * 4);
+    redraw();
+  }
+
+  // The window needs its pixels again (exposed, resized).
   void redraw() {
+    if (shown_.empty()) return;
+    if (!renderer_) {
+      // The framebuffer still holds the screen unless SDL made a new one.
+      if (surface_ && SDL_GetWindowSurface(window_) == surface_) {
+        SDL_UpdateWindowSurface(window_);
+      } else {
+        surface_ = nullptr;
+        present_rects({});
+      }
+      return;
+    }
     SDL_RenderClear(renderer_);
     if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
@@ -246,7 +323,11 @@ class SdlHost : public Host {
         break;
       }
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) redraw();
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) surface_ = nullptr;
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          redraw();
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT) {
@@ -286,7 +367,10 @@ class SdlHost : public Host {
   }
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // the window's framebuffer; null: to be fetched again
+  Bitmap shown_;                    // the screen as last shown
+  std::vector<std::uint32_t> scratch_;
+  SDL_Renderer* renderer_ = nullptr;  // only where there is no framebuffer
   SDL_Texture* texture_ = nullptr;
   int tex_w_ = 0;
   int tex_h_ = 0;

@@ -1,9 +1,9 @@
 // The single-instance channel between copies of the program run by one user.
 //
 // Every top-level window without a parent listens on a Unix socket named after its window class
-// in the user's private runtime folder (platform/runtime_folder.h). A second copy of the program
-// connects to the socket of the class it looks for, learns which window answered, and hands it a
-// block of bytes, which the first copy receives as a data-copy message of that window. See
+// in the user's private runtime folder (platform/storage/runtime_folder.h). A second copy of the
+// program connects to the socket of the class it looks for, learns which window answered, and hands
+// it a block of bytes, which the first copy receives as a data-copy message of that window. See
 // docs/single-instance.md for the protocol.
 //
 // Only the user's own processes can reach a socket: the folder is private and each side checks

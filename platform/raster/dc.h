@@ -57,7 +57,6 @@ class DrawContext {
   const RasterFont* select_font(const RasterFont* font);
   const RasterFont* font() const { return font_; }
   BackgroundMode set_background_mode(BackgroundMode mode);
-  BackgroundMode background_mode() const { return background_mode_; }
 
   // What the window system and the shell paint with: solid fills and outlines, plain copies, and
   // one line of text in the interface's sans-serif face at a pixel height, top-left at (x, y),

@@ -6,11 +6,12 @@
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/core/text.h"
 
 namespace platform {
 
@@ -28,8 +29,6 @@ FT_Library library() {
   return lib;
 }
 
-std::atomic<int> dpi_y{96};
-
 // Calls f for each code point of the UTF-16 text; a lone surrogate is U+FFFD.
 template <class F>
 void for_each_code_point(std::u16string_view text, F f) {
@@ -44,28 +43,6 @@ void for_each_code_point(std::u16string_view text, F f) {
     }
     f(c);
   }
-}
-
-std::string to_utf8(std::u16string_view text) {
-  std::string out;
-  for_each_code_point(text, [&out](char32_t c) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  });
-  return out;
 }
 
 struct Glyph {
@@ -86,17 +63,11 @@ struct Match {
 };
 
 bool match_face(const FontRequest& request, Match& match) {
-  // fontconfig's configuration is freed at exit, so leak checkers see nothing left behind.
-  static const bool fc_ready = [] {
-    const bool ok = FcInit() == FcTrue;
-    if (ok) std::atexit([] { FcFini(); });
-    return ok;
-  }();
-  if (!fc_ready) return false;
+  if (!prepare_fonts()) return false;
   std::u16string face = request.face.substr(0, kFaceNameMax);
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return false;
-  const std::string family = to_utf8(face);
+  const std::string family = utf16_to_utf8(face);
   if (!family.empty())
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   const bool bold = request.weight >= 600;
@@ -130,6 +101,16 @@ bool match_face(const FontRequest& request, Match& match) {
 }
 
 }  // namespace
+
+bool prepare_fonts() {
+  // fontconfig's configuration is freed at exit, so leak checkers see nothing left behind.
+  static const bool fc_ready = [] {
+    const bool ok = FcInit() == FcTrue;
+    if (ok) std::atexit([] { FcFini(); });
+    return ok;
+  }();
+  return fc_ready;
+}
 
 struct RasterFont::Impl {
   FT_Face face = nullptr;
@@ -291,10 +272,7 @@ void RasterFont::draw_line(Bitmap& dst, const Rect& clip, int x, int y, std::u16
 }
 
 int screen_dpi_y() {
-  return dpi_y.load();
-}
-void set_screen_dpi_y(int dpi) {
-  dpi_y.store(dpi > 0 ? dpi : 96);
+  return 96;
 }
 
 }  // namespace platform

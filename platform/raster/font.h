@@ -67,8 +67,12 @@ class RasterFont {
   std::unique_ptr<Impl> impl_;
 };
 
-// The emulated screen's resolution in dots per inch (96 unless the device sets another).
+// Reads fontconfig's configuration and caches now (once per process), so the first font asked
+// for does not wait for them; any thread. False when fontconfig cannot start.
+bool prepare_fonts();
+
+// The emulated screen's vertical resolution for the fonts, in dots per inch: 96, as skins give
+// their own sizes.
 int screen_dpi_y();
-void set_screen_dpi_y(int dpi);
 
 }  // namespace platform

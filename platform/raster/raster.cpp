@@ -78,15 +78,6 @@ bool tile_map(std::vector<int>& map, int from, int to, int limit, int x, int bas
   return finish_map(map, limit);
 }
 
-// A row copy; short rows (the edges of nine-part pictures) are not worth a library call.
-inline void copy_row(std::uint32_t* d, const std::uint32_t* s, int n) {
-  if (n <= 16) {
-    for (int i = 0; i < n; ++i) d[i] = s[i];
-  } else {
-    std::memcpy(d, s, static_cast<std::size_t>(n) * 4);
-  }
-}
-
 struct Run {
   int start, length, column;
 };

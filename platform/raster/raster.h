@@ -8,7 +8,9 @@
 // dx of a w-wide area takes source column sx + dx * sw / w (rows the same way).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/raster/bitmap.h"
 #include "platform/raster/geometry.h"
@@ -38,6 +40,16 @@ void stretch_blit(Bitmap& dst, const Rect& clip, int x, int y, int w, int h, con
 // covered, the last column and row cut; the same pixels as one blit per copy.
 void tile_blit(Bitmap& dst, const Rect& clip, int x, int y, int w, int h, const Bitmap& src, int sx,
                int sy, int sw, int sh, Rop rop);
+
+// A row copy of n pixels; short rows (the edges of nine-part pictures) are not worth a library
+// call.
+inline void copy_row(std::uint32_t* d, const std::uint32_t* s, int n) {
+  if (n <= 16) {
+    for (int i = 0; i < n; ++i) d[i] = s[i];
+  } else {
+    std::memcpy(d, s, static_cast<std::size_t>(n) * 4);
+  }
+}
 
 std::uint32_t get_pixel(const Bitmap& bitmap, int x, int y);
 void fill_rect(Bitmap& dst, const Rect& clip, const Rect& area, std::uint32_t color);

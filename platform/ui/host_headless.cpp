@@ -24,8 +24,6 @@ void HeadlessHost::wake() {
   cv_.notify_all();
 }
 
-void HeadlessHost::present(const Bitmap& screen) {
-  last_ = screen;
-}
+void HeadlessHost::present(const Bitmap&) {}
 
 }  // namespace platform

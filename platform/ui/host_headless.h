@@ -1,5 +1,5 @@
-// The headless host: the same screen, windows and queues in memory, no window. present() only
-// keeps the last composed screen. Message boxes are recorded and confirmed at once.
+// The headless host: the same screen, windows and queues in memory, no window; present() shows
+// nothing. Message boxes are recorded and confirmed at once.
 #pragma once
 
 #include <condition_variable>
@@ -16,14 +16,10 @@ class HeadlessHost : public Host {
   void present(const Bitmap& screen) override;
   bool headless() const override { return true; }
 
-  // The screen as last presented.
-  const Bitmap& last_screen() const { return last_; }
-
  private:
   std::mutex mutex_;
   std::condition_variable cv_;
   bool woken_ = false;
-  Bitmap last_;
 };
 
 }  // namespace platform

@@ -2,8 +2,8 @@
 //
 // Every top-level window that has no owner and is not a pop-up (a program's main window, not a
 // hidden helper window or a dialog) listens on the instance socket of its class while it exists
-// (platform/instance_socket.h); what arrives there reaches the window as msg::kCopyData in its
-// thread's message loop. One window of a class holds the socket; when it goes, the oldest other
+// (platform/instance/instance_socket.h); what arrives there reaches the window as msg::kCopyData in
+// its thread's message loop. One window of a class holds the socket; when it goes, the oldest other
 // such window of the class takes it over. UI thread only.
 #pragma once
 

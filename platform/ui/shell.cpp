@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/raster/dc_basic.h"
+#include "platform/raster/dc.h"
 #include "platform/ui/device.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/shell_internal.h"
@@ -93,7 +93,7 @@ Rect bottom_bar_rect() {
 namespace {
 
 // A drop-down arrow: a small triangle pointing down, its top centred at (cx, top).
-void draw_down_arrow(BasicDC& dc, int cx, int top, std::uint32_t color) {
+void draw_down_arrow(DrawContext& dc, int cx, int top, std::uint32_t color) {
   int n = std::max(3, bar_height() / 9);  // rows: the arrow grows with the bar
   for (int d = 0; d < n; ++d) {
     dc.fill_rect(Rect{cx - n + 1 + d, top + d, cx + n - d, top + d + 1}, color);
@@ -104,7 +104,7 @@ void draw_down_arrow(BasicDC& dc, int cx, int top, std::uint32_t color) {
 
 void draw_bars(Bitmap& screen) {
   Rect top = top_bar_rect();
-  BasicDC dc(screen);
+  DrawContext dc(screen);
   bool home = home_screen_shown();
   if (home) draw_home(dc);
   if (top.empty()) return;
@@ -121,7 +121,7 @@ void draw_bars(Bitmap& screen) {
   if (fg && done_button_shown(fg)) {
     Rect done = done_button_rect();
     dc.fill_rect(done, 0x2E5A8A);
-    int dw = BasicDC::text_width(u"ok", th);
+    int dw = DrawContext::text_width(u"ok", th);
     dc.draw_text(done.left + (done.width() - dw) / 2, top.top + (top.height() - th) / 2, u"ok",
                  kBarTextColor, th);
   }
@@ -165,11 +165,11 @@ void draw_bars(Bitmap& screen) {
     Rect half_left{0, bottom.top, bottom.width() / 2, bottom.bottom};
     Rect half_right{bottom.width() / 2 + 1, bottom.top, bottom.right, bottom.bottom};
     dc.set_clip(half_left);
-    int lw = BasicDC::text_width(keys.left, th);
+    int lw = DrawContext::text_width(keys.left, th);
     dc.draw_text((half_left.width() - lw) / 2, y, keys.left,
                  keys.left_enabled ? kBarTextColor : kGreyTextColor, th);
     dc.set_clip(half_right);
-    int rw = BasicDC::text_width(keys.right, th);
+    int rw = DrawContext::text_width(keys.right, th);
     dc.draw_text(half_right.left + (half_right.width() - rw) / 2, y, keys.right,
                  keys.right_enabled ? kBarTextColor : kGreyTextColor, th);
     dc.reset_clip();
@@ -251,7 +251,7 @@ std::vector<Rect> command_bar_rects(WindowHandle w) {
     internal::BarImage image;
     bool has_image = b.image >= 0 && internal::menu_bar_image(w, b.image, image);
     if (has_image) width += image.size;
-    if (!b.text.empty()) width += BasicDC::text_width(b.text, th) + (has_image ? 8 : 4);
+    if (!b.text.empty()) width += DrawContext::text_width(b.text, th) + (has_image ? 8 : 4);
     if (b.popup) width += 2 * std::max(3, bar_height() / 9) + 4;
     width = std::max(width, bottom.height() - 4);
     out.push_back(Rect::from_size(x, bottom.top + 2, width, bottom.height() - 4));

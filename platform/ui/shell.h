@@ -1,6 +1,6 @@
 // The shell: what the device's system draws and does around the program's windows.
 //
-// Two bars of the work-area rule's height (platform/device.h): the top one shows the foreground
+// Two bars of the work-area rule's height (platform/ui/device.h): the top one shows the foreground
 // window's title and its done button, the bottom one that window's two soft keys or its command
 // bar, set directly or through a menu bar built from a resource record. Pop-up menus, the home
 // screen that going back shows, message boxes, cursors, the idle timer and opening URLs. UI

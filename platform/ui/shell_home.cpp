@@ -1,7 +1,7 @@
 // The home screen: the list of top-level windows shown after Back while none is active.
 #include <algorithm>
 
-#include "platform/raster/dc_basic.h"
+#include "platform/raster/dc.h"
 #include "platform/ui/device.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/shell.h"
@@ -23,7 +23,7 @@ constexpr std::uint32_t kHomeSelected = 0x1F3A5F;
 
 namespace internal {
 
-void draw_home(BasicDC& dc) {
+void draw_home(DrawContext& dc) {
   Rect wa = work_area_rect();
   dc.fill_rect(wa, kHomeBack);
   int th = text_height();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/raster/bitmap.h"
-#include "platform/raster/dc_basic.h"
+#include "platform/raster/dc.h"
 #include "platform/ui/shell.h"
 
 namespace platform::shell::internal {
@@ -60,7 +60,7 @@ int text_height();
 // Where a message box with `text` lies on the current screen.
 Rect box_rect(const std::u16string& text);
 
-void draw_home(BasicDC& dc);
+void draw_home(DrawContext& dc);
 // Activates the home screen's entry `index` (none when out of range).
 void home_choose(int index);
 

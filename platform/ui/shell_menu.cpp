@@ -4,7 +4,7 @@
 // keep its selected row in view. Its frame is drawn last, so every side keeps its border.
 #include <algorithm>
 
-#include "platform/raster/dc_basic.h"
+#include "platform/raster/dc.h"
 #include "platform/ui/device.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/shell.h"
@@ -85,7 +85,8 @@ int item_at(const std::vector<MenuItem>& items, Point p, int scroll) {
 
 int shortcut_width(const std::vector<MenuItem>& items) {
   int w = 0;
-  for (const MenuItem& it : items) w = std::max(w, BasicDC::text_width(shortcut_of(it), text_px()));
+  for (const MenuItem& it : items)
+    w = std::max(w, DrawContext::text_width(shortcut_of(it), text_px()));
   return w;
 }
 
@@ -93,8 +94,8 @@ Size menu_size(const std::vector<MenuItem>& items) {
   int shortcuts = shortcut_width(items);
   int w = 60;
   for (const MenuItem& it : items) {
-    w = std::max(w, BasicDC::text_width(label_of(it), text_px()) + kCheckColumn + kArrowColumn + 8 +
-                        (shortcuts > 0 ? shortcuts + kShortcutGap : 0));
+    w = std::max(w, DrawContext::text_width(label_of(it), text_px()) + kCheckColumn + kArrowColumn +
+                        8 + (shortcuts > 0 ? shortcuts + kShortcutGap : 0));
   }
   int h = row_top(items, static_cast<int>(items.size())) + 2;
   Rect area = menu_area();
@@ -209,7 +210,7 @@ void move_selection(Level& level, int step) {
 }
 
 // A check mark: a short stroke down to the right, then a long one up, two pixels thick.
-void draw_check(BasicDC& dc, int left, int mid, std::uint32_t color) {
+void draw_check(DrawContext& dc, int left, int mid, std::uint32_t color) {
   for (int i = 0; i < 3; ++i) dc.fill_rect(Rect::from_size(left + i, mid - 1 + i, 1, 2), color);
   for (int i = 0; i < 5; ++i) dc.fill_rect(Rect::from_size(left + 3 + i, mid + 1 - i, 1, 2), color);
 }
@@ -218,7 +219,7 @@ void paint_level(WindowHandle w, const Level& level) {
   PaintInfo info;
   if (!begin_paint(w, info)) return;
   Size sz = client_size(w);
-  BasicDC dc(*info.surface);
+  DrawContext dc(*info.surface);
   Rect inside{1, 1, sz.width - 1, sz.height - 1};
   dc.fill_rect(Rect{0, 0, sz.width, sz.height}, kMenuBack);
   int th = text_px();

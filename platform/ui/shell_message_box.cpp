@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/core/text.h"
-#include "platform/raster/dc_basic.h"
+#include "platform/raster/dc.h"
 #include "platform/ui/device.h"
 #include "platform/ui/host.h"
 #include "platform/ui/messages.h"
@@ -29,7 +29,7 @@ Rect ok_button(Size sz) {
 std::vector<std::u16string> wrap(const std::u16string& text, int width, int th) {
   std::vector<std::u16string> lines;
   std::u16string line;
-  auto fits = [&](const std::u16string& t) { return BasicDC::text_width(t, th) <= width; };
+  auto fits = [&](const std::u16string& t) { return DrawContext::text_width(t, th) <= width; };
   std::size_t i = 0;
   while (i <= text.size()) {
     std::size_t end = text.find_first_of(u" \n", i);
@@ -82,7 +82,7 @@ std::int64_t box_proc(WindowHandle w, std::uint32_t id, std::uint64_t wparam, st
       PaintInfo info;
       if (!begin_paint(w, info)) return 0;
       Size sz = client_size(w);
-      BasicDC dc(*info.surface);
+      DrawContext dc(*info.surface);
       dc.fill_rect(Rect{0, 0, sz.width, sz.height}, 0xFFFFFF);
       dc.frame_rect(Rect{0, 0, sz.width, sz.height}, 0x000000);
       auto* text = static_cast<const std::u16string*>(window_user_data(w));
@@ -97,7 +97,7 @@ std::int64_t box_proc(WindowHandle w, std::uint32_t id, std::uint64_t wparam, st
       Rect ok = ok_button(sz);
       dc.fill_rect(ok, 0xDDDDDD);
       dc.frame_rect(ok, 0x000000);
-      int tw = BasicDC::text_width(u"OK", th);
+      int tw = DrawContext::text_width(u"OK", th);
       dc.draw_text(ok.left + (ok.width() - tw) / 2, ok.top + 3, u"OK", 0x000000, th);
       end_paint(w, info);
       return 0;

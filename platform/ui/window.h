@@ -2,7 +2,7 @@
 //
 // Windows belong to the UI thread: the thread that first registers a class or creates a window.
 // All operations here run on that thread, except post_message(), post_copy_data(), is_window()
-// and push_input() (platform/host.h), which any thread may call.
+// and push_input() (platform/ui/host.h), which any thread may call.
 //
 // Every window is top-level: it has a class, title, owner (the window that owns a pop-up; also
 // what window_parent() reports), style, a rectangle in screen coordinates, visible and enabled
@@ -10,7 +10,8 @@
 // z-order; the screen is composed from their bitmaps back to front with the shell's bars on top.
 //
 // A window without an owner that is not a pop-up listens on the instance socket of its class while
-// it exists, so another copy of the program can hand it a data copy (platform/instance_windows.h).
+// it exists, so another copy of the program can hand it a data copy
+// (platform/ui/instance_windows.h).
 //
 // The UI thread's queue is extended (QueueHooks) so that, when nothing is posted, it delivers in
 // this order: host input, then a paint message for a window with an invalid area, then a due

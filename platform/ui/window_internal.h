@@ -21,8 +21,6 @@ namespace platform::detail {
 
 // The composed screen is out of date (a bar, the title, the screen size changed).
 void mark_screen_dirty();
-// The window system's earliest due time (-1: none).
-std::int64_t window_system_next_due_us();
 
 }  // namespace platform::detail
 

@@ -34,12 +34,6 @@ void update_next_due() {
 
 }  // namespace window_system
 
-namespace detail {
-std::int64_t window_system_next_due_us() {
-  return hooks().next_due.load();
-}
-}  // namespace detail
-
 std::uint64_t set_timer(WindowHandle w, std::uint64_t id, std::uint32_t interval_ms) {
   if (!find(w)) return 0;
   State& s = state();

@@ -14,7 +14,8 @@ DESTDIR=$stage cmake --install "$build" --prefix /usr >"$work/install.log" ||
   { cat "$work/install.log" >&2; fail "cmake --install"; }
 app=$stage/usr/lib/metronome
 for f in usr/bin/metronome usr/lib/metronome/metronome usr/lib/metronome/ding.wav \
-         usr/lib/metronome/chpok.wav usr/lib/metronome/Orvek_LOGO_M.bmp \
+         usr/lib/metronome/chpok.wav usr/lib/metronome/sounds/Click/accent.wav \
+         usr/lib/metronome/Orvek_LOGO_M.bmp \
          usr/lib/metronome/portal.txt usr/lib/metronome/skins/dialogs/dialogs.skin \
          usr/lib/metronome/English.lng usr/share/applications/org.zazaviz.metronome.desktop \
          usr/share/metainfo/org.zazaviz.metronome.metainfo.xml \

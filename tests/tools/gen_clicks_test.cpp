@@ -70,6 +70,60 @@ TEST(Clicks, DingRingsWhereTheKnockHasDied) {
   EXPECT_LT(c, 0.01);
 }
 
+// Every sound of every shipped set: the build's file is the generator's output (the same bytes at
+// every build), and it fits the cut as the default pair does.
+TEST(ShippedSets, FilesAreTheGeneratorsAndFitTheCut) {
+  ASSERT_GE(clicks::shipped_sets().size(), 4u);
+  for (const clicks::SoundSet& set : clicks::shipped_sets()) {
+    const struct {
+      const char* file;
+      std::vector<std::int16_t> (*make)();
+    } sounds[] = {{"accent.wav", set.accent},
+                  {"normal.wav", set.normal},
+                  {"subdivision.wav", set.subdivision}};
+    for (const auto& sound : sounds) {
+      SCOPED_TRACE(std::string(set.name) + "/" + sound.file);
+      const std::vector<std::int16_t> s = sound.make();
+      EXPECT_EQ(s, sound.make());  // nothing but the fixed seeds
+      std::ifstream in(std::string(CLICK_DIR) + "/sounds/" + set.name + "/" + sound.file,
+                       std::ios::binary);
+      ASSERT_TRUE(in);
+      std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_EQ(file, clicks::wav_bytes(s));
+      ASSERT_EQ(s.size(), 4410u);
+      EXPECT_EQ(s.front(), 0);
+      EXPECT_EQ(s.back(), 0);
+      long long sum = 0;
+      for (std::int16_t v : s) sum += v;
+      EXPECT_LT(std::abs(double(sum) / s.size()), 1.0);
+      const clicks::Measures m = clicks::measure(s);
+      EXPECT_LT(m.peak, 0.9);
+      EXPECT_GT(m.peak, 0.2);
+    }
+  }
+}
+
+// As a player hears them: the accent stands out (louder, or as loud and brighter), the
+// subdivision is the softest, and the dry set has no pitch at all.
+TEST(ShippedSets, AccentsStandOutSubdivisionsAreSofterTheDrySetIsUnpitched) {
+  for (const clicks::SoundSet& set : clicks::shipped_sets()) {
+    SCOPED_TRACE(set.name);
+    const clicks::Measures accent = clicks::measure(set.accent());
+    const clicks::Measures normal = clicks::measure(set.normal());
+    const clicks::Measures sub = clicks::measure(set.subdivision());
+    EXPECT_GT(accent.peak, normal.peak * 1.3);
+    EXPECT_GT(accent.centroid_hz, normal.centroid_hz);
+    EXPECT_LT(sub.peak, normal.peak * 0.7);
+    EXPECT_LT(sub.rms_db, normal.rms_db - 3);
+    EXPECT_LT(accent.attack_ms, 5.0);
+  }
+  const clicks::SoundSet& dry = clicks::shipped_sets().front();
+  ASSERT_STREQ(dry.name, "Click");
+  for (auto make : {dry.accent, dry.normal, dry.subdivision})
+    EXPECT_LT(clicks::measure(make()).peak_share, 0.01);       // no 10 Hz band stands out
+  EXPECT_GT(clicks::measure(clicks::ding()).peak_share, 0.5);  // the pitched bell, for scale
+}
+
 TEST(Clicks, WavHeaderDescribesMono16Bit44100) {
   std::vector<std::uint8_t> b = clicks::wav_bytes(std::vector<std::int16_t>(3, 0));
   std::vector<std::uint8_t> want = {

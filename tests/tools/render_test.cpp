@@ -280,6 +280,15 @@ TEST_F(Render, BadArgumentsExit2WithOneLineNamingTheArgument) {
       {{"--tempo", "60", "--pattern=1", "--seconds", "1", "--normal", stereo, "-o", out},
        "--normal"},
       {{"--tempo", "60", "--pattern=1", "--seconds", "1", "--bogus", "-o", out}, "--bogus"},
+      {{"--tempo", "60", "--pattern=1", "--seconds", "1", "--sound=Nope", "-o", out}, "--sound"},
+      {{"--tempo", "60", "--pattern=1", "--seconds", "1", "--sound=click", "-o", out}, "--sound"},
+      {{"--tempo", "60", "--pattern=1", "--seconds", "1", "--sound=Click", "--accent",
+        numbered_click_file("a.wav", 1, kClick), "-o", out},
+       "--sound"},
+      {{"--tempo", "60", "--pattern=1", "--seconds", "1", "--subdivide=0", "-o", out},
+       "--subdivide"},
+      {{"--tempo", "60", "--pattern=1", "--seconds", "1", "--subdivide=5", "-o", out},
+       "--subdivide"},
   };
   for (const Case& c : cases) {
     const Result r = render(c.args);
@@ -287,6 +296,43 @@ TEST_F(Render, BadArgumentsExit2WithOneLineNamingTheArgument) {
     EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
   }
+}
+
+std::vector<std::int16_t> file_click(const std::string& path) {
+  auto s = wav_samples(path);
+  s.resize(kClick);
+  return s;
+}
+
+// A set's clicks where its beats and subdivisions fall; the default set by name is the default.
+TEST_F(Render, SoundAndSubdivideChooseTheSetAndTheClicksBetweenTheBeats) {
+  const std::string bin = std::filesystem::path(RENDER_BIN).parent_path().string();
+  const std::string plain = temp("plain.wav"), classic = temp("classic.wav");
+  ASSERT_EQ(render({"--tempo", "97", "--pattern=3+2", "--seconds", "5", "-o", plain}).status, 0);
+  ASSERT_EQ(render({"--tempo", "97", "--pattern=3+2", "--seconds", "5", "--sound=Classic",
+                    "--subdivide=1", "-o", classic})
+                .status,
+            0);
+  EXPECT_EQ(slurp(plain), slurp(classic));
+
+  const std::string out = temp("woodblock.wav");
+  const Result r = render({"--tempo", "60", "--pattern=2/4", "--seconds", "2", "--sound=Woodblock",
+                           "--subdivide=3", "--describe", "-o", out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("subdivision: 3 clicks per beat, the others at frames 14700, 29400"),
+            std::string::npos)
+      << r.out;
+  const auto s = wav_samples(out);
+  ASSERT_EQ(s.size(), 88200u);
+  const auto at = [&](std::size_t from) {
+    return std::vector<std::int16_t>(s.begin() + from, s.begin() + from + kClick);
+  };
+  const std::string set = bin + "/sounds/Woodblock/";
+  EXPECT_EQ(at(0), file_click(set + "accent.wav"));
+  EXPECT_EQ(at(14700), file_click(set + "subdivision.wav"));
+  EXPECT_EQ(at(29400), file_click(set + "subdivision.wav"));
+  EXPECT_EQ(at(44100), file_click(set + "normal.wav"));
+  EXPECT_EQ(s[14699], 0);
 }
 
 TEST_F(Render, UnwritableOutputExits1) {
@@ -301,8 +347,9 @@ TEST_F(Render, UnwritableOutputExits1) {
 TEST_F(Render, HelpAndDescription) {
   const Result help = render({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* word : {"--tempo", "--pattern", "--seconds", "--frames", "--accent", "--normal",
-                           "--block", "--output", "--describe", "--play", "--audio", "ding.wav"})
+  for (const char* word :
+       {"--tempo", "--pattern", "--seconds", "--frames", "--accent", "--normal", "--block",
+        "--output", "--describe", "--play", "--audio", "ding.wav", "--sound", "--subdivide"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
 
   const Result r = render({"--tempo", "120", "--pattern=4/4", "--seconds", "10", "--describe", "-o",

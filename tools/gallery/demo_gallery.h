@@ -1,6 +1,7 @@
-// The drawing gallery of the demo window: nine-part buttons (stretched and tiled, with a 1-bit
-// mask), a one-pixel frame, alpha-masked glows over a checkerboard, and aligned and cut texts, so
-// a person can look at what the canvas draws. Its bitmaps are "%app_path%/gallery/*.bmp".
+// The drawing gallery that canvas_gallery writes as a picture: nine-part buttons (stretched and
+// tiled, with a 1-bit mask), a one-pixel frame, alpha-masked glows over a checkerboard, and
+// aligned and cut texts, so a person can look at what the canvas draws. Its bitmaps are
+// "%app_path%/gallery/*.bmp".
 #pragma once
 
 #include "platform/raster/dc.h"

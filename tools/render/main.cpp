@@ -22,6 +22,7 @@
 #include "metronome/engine/beat_engine.h"
 #include "metronome/engine/click.h"
 #include "metronome/engine/patterns.h"
+#include "metronome/engine/sound_sets.h"
 #include "metronome/engine/tempo_table.h"
 #include "platform/audio/wav_writer.h"
 #include "platform/audio/waveout.h"
@@ -175,7 +176,31 @@ struct Track {
   std::int64_t frames;
   int block;
   std::string output, clicks;
+  std::int32_t subdivision = 1;
 };
+
+// The names of the sets the menu offers, for the usage error of an unknown one.
+std::string offered_sets(const std::vector<metronome::SoundSet>& sets) {
+  std::string list;
+  for (const metronome::SoundSet& set : sets)
+    if (set.usable()) list += (list.empty() ? "" : ", ") + platform::utf16_to_utf8(set.name);
+  return list;
+}
+
+// The set named as the menu shows it; an unknown one, or one not offered (with its reason), is
+// a usage error.
+const metronome::SoundSet& parse_sound(const std::string& name,
+                                       const std::vector<metronome::SoundSet>& sets) {
+  const std::u16string wide = platform::utf8_to_utf16(name);
+  for (const metronome::SoundSet& set : sets) {
+    if (set.name != wide) continue;
+    if (!set.usable())
+      throw UsageError{"--sound: " + name +
+                       " is not offered: " + platform::utf16_to_utf8(set.detail)};
+    return set;
+  }
+  throw UsageError{"--sound: no sound set '" + name + "' (sets: " + offered_sets(sets) + ")"};
+}
 
 void describe(const Track& t) {
   const std::int32_t period = BeatEngine::frames_per_minute / t.tempo;
@@ -191,8 +216,28 @@ void describe(const Track& t) {
               t.tempo, narrow(metronome::tempo_names[metronome::tempo_name_index(t.tempo)]).c_str(),
               narrow(metronome::pattern_names[t.pattern]).c_str(), beats, beats == 1 ? "" : "s",
               accents.find(' ') == std::string::npos ? "" : "s", accents.c_str());
-  std::printf("period %d frames (%.3f s): %d click frames, then %d frames of silence\n", period,
-              period / rate, BeatEngine::click_frames, period - BeatEngine::click_frames);
+  if (t.subdivision == 1)
+    std::printf("period %d frames (%.3f s): %d click frames, then %d frames of silence\n", period,
+                period / rate, BeatEngine::click_frames, period - BeatEngine::click_frames);
+  else
+    std::printf("period %d frames (%.3f s)\n", period, period / rate);
+  if (t.subdivision > 1) {
+    std::string at;
+    std::int32_t shortest = period;
+    for (std::int32_t k = 1; k <= t.subdivision; ++k) {
+      const std::int32_t onset = BeatEngine::subdivision_onset(period, k, t.subdivision);
+      if (k < t.subdivision) at += (k > 1 ? ", " : "") + std::to_string(onset);
+      shortest =
+          std::min(shortest, onset - BeatEngine::subdivision_onset(period, k - 1, t.subdivision));
+    }
+    std::printf("subdivision: %d clicks per beat, the others at frames %s of each beat\n",
+                t.subdivision, at.c_str());
+    if (shortest < BeatEngine::click_frames)
+      std::printf(
+          "  clicks shortened to end at the next onset (%d frames at the least), their "
+          "last %d frames faded out\n",
+          shortest, BeatEngine::shortened_fade_frames);
+  }
   std::printf("clicks: %s\n", t.clicks.c_str());
   const std::int64_t count = t.frames == 0 ? 0 : (t.frames - 1) / period + 1;
   std::int64_t accented = 0;
@@ -200,6 +245,7 @@ void describe(const Track& t) {
     if (metronome::is_accented(t.pattern, static_cast<std::int32_t>(k))) {
       accented += (count - 1 - k) / beats + 1;
     }
+  if (t.subdivision > 1) std::printf("beats:\n");
   std::printf("%lld click%s start in the track (%lld accent, %lld normal)%s\n",
               static_cast<long long>(count), count == 1 ? "" : "s",
               static_cast<long long>(accented), static_cast<long long>(count - accented),
@@ -267,7 +313,8 @@ int run(int argc, char** argv) {
   std::string pattern_text;
   std::optional<double> seconds;
   std::optional<long long> frames;
-  std::optional<std::string> accent_path, normal_path;
+  std::optional<std::string> accent_path, normal_path, sound_name;
+  std::int32_t subdivide = 1;
   int block = 4096;
   std::string output;
   bool want_description = false;
@@ -294,7 +341,19 @@ int run(int argc, char** argv) {
   app.add_option("--accent", accent_path,
                  "Accent click: the first beat of a measure and the other accented beats")
       ->type_name("FILE.wav");
-  app.add_option("--normal", normal_path, "Click for the other beats")->type_name("FILE.wav");
+  auto* normal_opt =
+      app.add_option("--normal", normal_path, "Click for the other beats")->type_name("FILE.wav");
+  app.add_option("--sound", sound_name,
+                 "A sound set by its name as the menu shows it (Classic: ding.wav and\n"
+                 "chpok.wav, the default; the sets in sounds/ next to the program; the user's)")
+      ->type_name("NAME")
+      ->excludes(normal_opt)
+      ->excludes(app.get_option("--accent"));
+  app.add_option("--subdivide", subdivide,
+                 "Clicks per beat, 1 to 4: the others at period * k / N frames, with the set's\n"
+                 "softer third sound")
+      ->type_name("N")
+      ->capture_default_str();
   app.add_option("--block", block, "Frames per pull (the player pulls 4096)")
       ->type_name("FRAMES")
       ->capture_default_str();
@@ -318,6 +377,8 @@ int run(int argc, char** argv) {
       "padded with silence if shorter, taken as 16-bit mono 44100 Hz (a warning says when a\n"
       "file is not). Without --accent and --normal the program's own click sounds are used,\n"
       "ding.wav and chpok.wav next to it; if they are missing, the same sounds synthesised.\n"
+      "--sound takes a set instead (not with --accent or --normal); a set that is not offered\n"
+      "is refused with its reason.\n"
       "The track starts at the onset of the first beat of a measure.\n"
       "--play plays the track in real time and ends when it has been heard; -o is not used then.\n"
       "Exit status: 0 written (or played), 1 the output could not be written (or no audio\n"
@@ -363,21 +424,39 @@ int run(int argc, char** argv) {
       throw UsageError{"--frames: must be between 0 and " + std::to_string(kMaxFrames)};
     track.frames = *frames;
   }
+  if (subdivide < 1 || subdivide > BeatEngine::max_subdivision)
+    throw UsageError{"--subdivide: must be between 1 and " +
+                     std::to_string(BeatEngine::max_subdivision)};
+  track.subdivision = subdivide;
   if (block < 1 || block > kMaxBlock)
     throw UsageError{"--block: must be between 1 and " + std::to_string(kMaxBlock)};
   track.block = block;
   track.output = output;
 
+  // The default set is loaded as without --sound, so that its track is the same.
+  const std::vector<metronome::SoundSet> sets =
+      sound_name ? metronome::list_sound_sets() : std::vector<metronome::SoundSet>{};
+  const metronome::SoundSet* set = nullptr;
+  if (sound_name && *sound_name != narrow(metronome::default_sound_set))
+    set = &parse_sound(*sound_name, sets);
   std::string accent_from, normal_from;
-  const audio::PCMData accent =
-      load_click(accent_path, "--accent", u"ding.wav", &clicks::ding, accent_from, warnings);
-  const audio::PCMData normal =
-      load_click(normal_path, "--normal", u"chpok.wav", &clicks::chpok, normal_from, warnings);
+  audio::PCMData accent, normal;
+  if (set) {
+    accent = set->accent;
+    normal = set->normal;
+    accent_from = normal_from = "of the set " + *sound_name;
+  } else {
+    accent = load_click(accent_path, "--accent", u"ding.wav", &clicks::ding, accent_from, warnings);
+    normal =
+        load_click(normal_path, "--normal", u"chpok.wav", &clicks::chpok, normal_from, warnings);
+  }
   for (const std::string& warning : warnings)
     std::cerr << kProgram << ": warning: " << warning << "\n";
 
   BeatEngine engine;
   engine.set_clicks(accent, normal);
+  if (set) engine.set_sound(set->accent, set->normal, set->subdivision);  // from the first onset
+  engine.set_subdivision(track.subdivision);
   engine.with_lock([&](BeatEngine::Words w) {
     w.tempo = track.tempo;
     w.pattern = track.pattern;

@@ -22,7 +22,7 @@ using namespace zazaviz;
 constexpr int kGap = 16, kLabel = 30, kTitle = 28, kInner = 8;
 
 // The main form, then the about dialog from the "Menu" soft key (SOFT2 on both device kinds),
-// whose items are Skin, Language, About and Exit.
+// whose last two items are About and Exit: Up from the first item wraps round to Exit.
 std::string script_for(const std::filesystem::path& dir) {
   return "wait 1s\n"
          "screenshot " +
@@ -30,8 +30,8 @@ std::string script_for(const std::filesystem::path& dir) {
          "\n"
          "key press SOFT2\n"
          "wait 300ms\n"
-         "key press DOWN\n"
-         "key press DOWN\n"
+         "key press UP\n"
+         "key press UP\n"
          "key press RETURN\n"
          "wait 1s\n"
          "screenshot " +

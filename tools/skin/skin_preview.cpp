@@ -8,6 +8,7 @@
 #include "canvas/canvas.h"
 #include "canvas/font.h"
 #include "canvas/picture.h"
+#include "foundation/os/path.h"
 #include "metronome/engine/patterns.h"
 #include "metronome/engine/tempo_table.h"
 #include "metronome/engine/texts.h"
@@ -63,13 +64,6 @@ bool overlap(const Rect& a, const Rect& b) {
 
 std::string utf8(const std::u16string& s) {
   return to_utf8(s);
-}
-
-std::u16string base_name(const std::string& path) {
-  std::string s = path.substr(path.find_last_of("/\\") + 1);
-  const auto dot = s.rfind('.');
-  if (dot != std::string::npos) s.resize(dot);
-  return from_utf8(s);
 }
 
 // Kinds whose controls draw nothing of their own.
@@ -441,7 +435,7 @@ PreviewResult preview_skin(const std::string& path, const std::string& form,
                         device.work_y + device.work_height);
         const Point size = props.get_form_point(form_name, u"Size", {area.width(), area.height()});
         canvas.push_clip({area.left, area.top}, {area.width(), area.height()});
-        Painter(props, canvas, screen, where, base_name(path), result.problems)
+        Painter(props, canvas, screen, where, os::base_name(from_utf8(path)), result.problems)
             .form(form_name, Rect(Point{area.left, area.top}, Size{size.x, size.y}));
         canvas.pop_clip();
       }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "menus/menu_manager.h"
 #include "metronome/app/skin_choice.h"
 #include "platform/core/clock.h"
+#include "platform/storage/folders.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/window.h"
 #include "skin/keys.h"
@@ -187,11 +189,12 @@ TEST_F(FormMain, SoftKeyAndCheckBoxAlternate) {
 
 TEST_F(FormMain, TheMenuOffersChoicesOnlyWhenThereAreSome) {
   start();
-  EXPECT_EQ(menu(), (std::vector<std::u16string>{u"MenuSkin", u"MenuLanguage", u"About", u"Exit"}));
+  EXPECT_EQ(menu(), (std::vector<std::u16string>{u"MenuSkin", u"MenuLanguage", u"MenuSubdivision",
+                                                 u"About", u"Exit"}));
   MenuEntry entry;
   entry.name = u"Menu";
   form->on_fill_menu(entry);
-  EXPECT_TRUE(entry.children[2].separator_after);
+  EXPECT_TRUE(entry.children[3].separator_after);
   ASSERT_EQ(entry.children[0].children.size(), 2u);
   EXPECT_EQ(entry.children[0].children[0].name, u"Skin_Daylight");
   EXPECT_TRUE(entry.children[0].children[0].checked);
@@ -202,9 +205,63 @@ TEST_F(FormMain, TheMenuOffersChoicesOnlyWhenThereAreSome) {
   EXPECT_TRUE(other.children.empty());
 }
 
-TEST_F(FormMain, OneSkinAndOneLanguageGiveOnlyAboutAndExit) {
+TEST_F(FormMain, OneSkinOneLanguageAndOneSoundGiveNoChoiceOfThem) {
   start({"Daylight"}, {"English"});
-  EXPECT_EQ(menu(), (std::vector<std::u16string>{u"About", u"Exit"}));
+  EXPECT_EQ(menu(), (std::vector<std::u16string>{u"MenuSubdivision", u"About", u"Exit"}));
+}
+
+// The shipped sets copied into the program folder, and a user set that cannot be played.
+TEST_F(FormMain, TheSoundAndSubdivisionMenusChooseAndCheckTheirItems) {
+  const fs::path user = fs::path(kit.dir()) / "user";
+  fs::create_directories(user / "sounds" / "Broken");
+  std::ofstream(user / "sounds" / "Broken" / "normal.wav") << "RIFF";
+  platform::override_folder(platform::Folder::windows, user.string());
+  fs::copy(kBin / "sounds", fs::path(kit.dir()) / "app" / "sounds", fs::copy_options::recursive);
+  start({"Daylight"}, {"German"});
+  auto submenu = [&](const std::u16string& name) {
+    MenuEntry entry;
+    entry.name = u"Menu";
+    form->on_fill_menu(entry);
+    for (const MenuEntry& child : entry.children)
+      if (child.name == name) return child;
+    ADD_FAILURE() << "no sub-menu";
+    return MenuEntry{};
+  };
+  EXPECT_EQ(menu(),
+            (std::vector<std::u16string>{u"MenuSound", u"MenuSubdivision", u"About", u"Exit"}));
+  MenuEntry sound = submenu(u"MenuSound");
+  EXPECT_EQ(sound.text, u"Klang");
+  std::vector<std::u16string> names;
+  for (const MenuEntry& e : sound.children) names.push_back(e.name);
+  EXPECT_EQ(names,
+            (std::vector<std::u16string>{u"Sound_Classic", u"Sound_Beep", u"Sound_Clave",
+                                         u"Sound_Click", u"Sound_Woodblock", u"Sound_Broken"}));
+  EXPECT_TRUE(sound.children[0].checked);
+  EXPECT_FALSE(sound.children[5].enabled);
+  EXPECT_EQ(sound.children[5].text, u"Broken: accent.wav fehlt");
+  EXPECT_TRUE(sound.children[4].separator_after);
+
+  form->on_command(u"Sound_Click");
+  EXPECT_EQ(form->current_sound(), u"Click");
+  sound = submenu(u"MenuSound");
+  EXPECT_FALSE(sound.children[0].checked);
+  EXPECT_TRUE(sound.children[3].checked);
+  form->on_command(u"Sound_Broken");  // not offered: the default
+  EXPECT_EQ(form->current_sound(), u"Classic");
+
+  MenuEntry subdivision = submenu(u"MenuSubdivision");
+  EXPECT_EQ(subdivision.text, u"Unterteilung");
+  ASSERT_EQ(subdivision.children.size(), 4u);
+  EXPECT_EQ(subdivision.children[0].text, u"Aus");
+  EXPECT_TRUE(subdivision.children[0].checked);
+  form->on_command(u"Subdivision_3");
+  EXPECT_EQ(form->subdivision(), 3);
+  subdivision = submenu(u"MenuSubdivision");
+  EXPECT_EQ(subdivision.children[2].name, u"Subdivision_3");
+  EXPECT_TRUE(subdivision.children[2].checked);
+  form->on_command(u"Subdivision_9");  // no such item: unchanged
+  EXPECT_EQ(form->subdivision(), 3);
+  platform::override_folder(platform::Folder::windows, "");
 }
 
 TEST_F(FormMain, DigitAndEnterKeysTapEvenWithASelectorFocused) {

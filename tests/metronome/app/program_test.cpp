@@ -149,6 +149,15 @@ TEST_F(Program, StoredValuesComeBackLimited) {
       {"\"Skin\"=\"stage\"\n", "Skin", "Daylight"},  // names match exactly
       {"\"Skin\"=\"Deleted\"\n", "Skin", "Daylight"},
       {"\"Language\"=\"German\"\n", "Language", "German"},
+      {"", "Sound", "Classic"},
+      {"\"Sound\"=\"Woodblock\"\n", "Sound", "Woodblock"},
+      {"\"Sound\"=\"woodblock\"\n", "Sound", "Classic"},  // names match exactly
+      {"\"Sound\"=\"Deleted\"\n", "Sound", "Classic"},
+      {"\"Sound\"=dword:00000002\n", "Sound", "Classic"},
+      {"", "Subdivision", "1"},
+      {"\"Subdivision\"=dword:00000004\n", "Subdivision", "4"},
+      {"\"Subdivision\"=dword:00000005\n", "Subdivision", "1"},
+      {"\"Subdivision\"=dword:00000000\n", "Subdivision", "1"},
   };
   for (const Stored& c : cases) {
     SCOPED_TRACE(c.values);
@@ -350,6 +359,40 @@ TEST_F(Program, TheFirstBeatIsExactInRealTime) {
   }
 }
 
+// A stored sound set and subdivision are what the speaker plays: the first click is the set's
+// accent, and from the second beat on every beat
+// is the accent ("-1-") and half a period later the set's subdivision click, silence between.
+TEST_F(Program, TheStoredSoundAndSubdivisionArePlayed) {
+  const fs::path set = fs::path(METRONOME_BIN).parent_path() / "sounds" / "Click";
+  const std::vector<std::int16_t> accent = click_of(set / "accent.wav");
+  const std::vector<std::int16_t> between = click_of(set / "subdivision.wav");
+  seed("\"Sound\"=\"Click\"\n\"Subdivision\"=dword:00000002\n");
+  const fs::path wav = dir / "audio.wav";
+  ASSERT_EQ(run("wait 8s\nquit\n", "wav:" + wav.string()), 0) << output();
+  const std::vector<std::int16_t> s = samples_of(read(wav));
+  const std::size_t period = 44100;
+  ASSERT_GT(s.size(), 4410u);
+  for (std::size_t k = 0; k < 4410; ++k) ASSERT_EQ(s[k], accent[k]) << "frame " << k;
+  // The second beat: the next place the accent sounds whole.
+  std::size_t onset = 4410;
+  while (onset + 4410 < s.size() &&
+         !std::equal(accent.begin(), accent.end(), s.begin() + static_cast<std::ptrdiff_t>(onset)))
+    ++onset;
+  ASSERT_LT(onset, 4410 + 2 * period);
+  std::size_t beats = 0;
+  for (std::size_t start = onset; start + period <= s.size(); start += period, ++beats) {
+    for (std::size_t k = 0; k < period; ++k) {
+      const std::int16_t want = k < 4410                                   ? accent[k]
+                                : k >= period / 2 && k < period / 2 + 4410 ? between[k - period / 2]
+                                                                           : 0;
+      ASSERT_EQ(s[start + k], want) << "beat " << beats << " frame " << k;
+    }
+  }
+  EXPECT_GE(beats, 5u);
+  EXPECT_EQ(value("Sound"), "Click");
+  EXPECT_EQ(value("Subdivision"), "2");
+}
+
 // The left soft key is "Stop" while playing and "Play" while stopped: the speaker falls silent
 // at once and resumes where the stream stopped.
 TEST_F(Program, TheLeftSoftKeyStopsAndResumes) {
@@ -445,9 +488,10 @@ TEST_F(Program, EveryScreenTurnsBothWaysWithTheMainFormAndTheAboutDialog) {
     fs::remove_all(dir / "registry");
     fs::create_directories(dir / "registry");
     seed("\"TempoBPM\"=dword:00000096\n");
-    // Rotated, back, then the about dialog (the menu's third item) rotated with it open, and back.
+    // Rotated, back, then the about dialog (the item before the last) rotated with it open,
+    // and back.
     ASSERT_EQ(run("wait 200ms\nrotate\nwait 200ms\nrotate\nwait 200ms\nkey press SOFT2\n"
-                  "key press DOWN\nkey press DOWN\nkey press RETURN\nwait 200ms\nrotate\n"
+                  "key press UP\nkey press UP\nkey press RETURN\nwait 200ms\nrotate\n"
                   "wait 200ms\nrotate\nwait 200ms\nquit\n",
                   "null", std::string("--device=") + s.device + " --screen=" + s.size),
               0)

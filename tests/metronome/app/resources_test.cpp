@@ -15,7 +15,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/queue.h"
 #include "platform/hosts/automation.h"
-#include "platform/raster/dc_basic.h"
+#include "platform/raster/dc.h"
 #include "platform/ui/device.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/shell.h"
@@ -100,12 +100,12 @@ std::int64_t form_proc(WindowHandle w, std::uint32_t id, std::uint64_t wp, std::
       PaintInfo info;
       if (!begin_paint(w, info)) return 0;
       Size sz = client_size(w);
-      BasicDC dc(*info.surface);
+      DrawContext dc(*info.surface);
       dc.fill_rect(Rect{0, 0, sz.width, sz.height}, 0xF4F1E6);
       int th = std::max(12, sz.height / 16);
       std::u16string title = window_text(w);
-      dc.draw_text((sz.width - BasicDC::text_width(title, th)) / 2, sz.height / 3, title, 0x3050A0,
-                   th);
+      dc.draw_text((sz.width - DrawContext::text_width(title, th)) / 2, sz.height / 3, title,
+                   0x3050A0, th);
       end_paint(w, info);
       return 0;
     }

@@ -147,6 +147,28 @@ TEST_F(Settings, SkinAndLanguageAreReadAsStored) {
 }
 
 // A second copy sets the log switch and leaves the "Metronome" key alone.
+TEST_F(Settings, SoundAndSubdivisionRoundTripAndStrangeValuesGiveTheDefaults) {
+  SoundSettings s = read_sound_settings();
+  EXPECT_EQ(s.sound, u"");
+  EXPECT_EQ(s.subdivision, 1);
+  for (std::int32_t n : {1, 2, 3, 4}) {
+    save_sound_settings(u"Woodblock", n);
+    s = read_sound_settings();
+    EXPECT_EQ(s.sound, u"Woodblock");
+    EXPECT_EQ(s.subdivision, n);
+  }
+  EXPECT_EQ(stored_number(subdivision_name), 4u);
+  for (std::uint32_t stored : {0u, 5u, 0xFFFFFFFFu}) {
+    os::write_dword(kKey, std::u16string(subdivision_name), stored);
+    EXPECT_EQ(read_sound_settings().subdivision, 1) << stored;
+  }
+  os::write_dword(kKey, std::u16string(sound_name), 7);
+  os::write_string(kKey, std::u16string(subdivision_name), u"3");
+  s = read_sound_settings();
+  EXPECT_EQ(s.sound, u"");
+  EXPECT_EQ(s.subdivision, 1);
+}
+
 TEST_F(Settings, TheLogSwitchLivesOneLevelUpAndTouchesNothingElse) {
   switch_log_on();
   std::uint32_t log = 0;

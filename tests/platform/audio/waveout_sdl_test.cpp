@@ -1,5 +1,6 @@
 // The SDL2 backend through SDL's file-writing audio driver: what was written comes out of the
 // driver in order, with the level applied, and every buffer comes back.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -168,4 +169,71 @@ TEST(WaveOutSdl, AutoFallsBackToSilenceWhenNoDeviceOpens) {
 }
 
 }  // namespace
+// The buffer-done messages that arrive within 20 s, up to `n`.
+int wait_for_done(int n) {
+  int done = 0;
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  Message m;
+  while (done < n && std::chrono::steady_clock::now() < give_up) {
+    if (peek_message(m, true)) {
+      done += m.id == msg::kWaveOutDone;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  return done;
+}
+
+int playing_sdl_devices() {
+  int n = 0;
+  for (SDL_AudioDeviceID id = 1; id < 32; ++id)
+    n += SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING;
+  return n;
+}
+
+// A paused device leaves no SDL device running (a paused SDL device would still feed the sound
+// server silence); restart plays what was queued meanwhile.
+TEST(WaveOutSdl, PauseStopsSdlsDeviceAndRestartPlaysTheRest) {
+  const std::string base = ::testing::TempDir() + "waveout_sdl_pause." + std::to_string(getpid());
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", (base + ".1.raw").c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "1", 1);  // milliseconds per buffer: the test need not wait
+  ASSERT_EQ(set_waveout_backend("sdl"), "");
+  waveout_warm_up();  // the device takes over the subsystem it started
+  EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  ensure_message_queue();
+  WaveOutHandle h = 0;
+  ASSERT_EQ(waveout_open(&h, make_pcm_format(1, 44100, 16), current_thread_id(), 0),
+            WaveResult::ok);
+  ASSERT_EQ(waveout_pause(h), WaveResult::ok);
+  EXPECT_EQ(playing_sdl_devices(), 0);
+  std::vector<std::uint8_t> a = ramp(44100, 7);
+  WaveHeader ha;
+  ha.data = a.data();
+  ha.length = static_cast<std::uint32_t>(a.size());
+  ASSERT_EQ(waveout_prepare(h, &ha), WaveResult::ok);
+  ASSERT_EQ(waveout_write(h, &ha), WaveResult::ok);
+  std::uint64_t pos = 1;
+  ASSERT_EQ(waveout_get_position(h, &pos), WaveResult::ok);
+  EXPECT_EQ(pos, 0u);  // nothing plays while paused
+  EXPECT_EQ(playing_sdl_devices(), 0);
+
+  setenv("SDL_DISKAUDIOFILE", (base + ".2.raw").c_str(), 1);
+  ASSERT_EQ(waveout_restart(h), WaveResult::ok);
+  EXPECT_EQ(playing_sdl_devices(), 1);
+  ASSERT_EQ(wait_for_done(1), 1);
+  ASSERT_EQ(waveout_close(h), WaveResult::ok);
+  // The last device gone (its closes finished), nothing of SDL's audio is left running.
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  set_waveout_backend("auto");
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIODELAY");
+
+  std::ifstream in(base + ".2.raw", std::ios::binary);
+  std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(std::search(file.begin(), file.end(), a.begin(), a.end()), file.end());
+  std::remove((base + ".1.raw").c_str());
+  std::remove((base + ".2.raw").c_str());
+}
+
 }  // namespace platform

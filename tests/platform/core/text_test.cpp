@@ -43,5 +43,12 @@ TEST(Text, Utf16leBytes) {
   EXPECT_EQ(utf16le_bytes(u"a\u20ac"), (std::vector<std::uint8_t>{0x61, 0x00, 0xAC, 0x20}));
 }
 
+TEST(Text, Decimal) {
+  EXPECT_EQ(decimal(0), u"0");
+  EXPECT_EQ(decimal(240), u"240");
+  EXPECT_EQ(decimal(-17), u"-17");
+  EXPECT_EQ(decimal(-9223372036854775807LL - 1), u"-9223372036854775808");
+}
+
 }  // namespace
 }  // namespace platform

@@ -401,6 +401,8 @@ TEST_F(EntryTest, HelpEndsWithTheScriptSyntax) {
                            "hold X Y", "screenshot PATH.png", "docs/platform.md"}) {
     EXPECT_NE(out.find(part), std::string::npos) << part << " missing from:\n" << out;
   }
+  // The only way to run a second copy of its own.
+  EXPECT_NE(out.find("METRONOME_RUNTIME_DIR=DIR"), std::string::npos) << out;
 }
 
 TEST_F(EntryTest, ScriptKeysReachTheWindowAndF9Rotates) {
