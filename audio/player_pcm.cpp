@@ -125,6 +125,7 @@ class PlayerPCMImpl : public liba::Thread {
   RetryHooks retry;
   std::atomic<bool> play_requested{false};
   std::atomic<bool> pause_requested{false};
+  std::atomic<bool> flush_requested{false};
 
  private:
   void on_wake_up();
@@ -205,6 +206,12 @@ void PlayerPCMImpl::on_wake_up() {
       state = 1;
       open_device();
     }
+  }
+  if (flush_requested.exchange(false) && device && state == 1) {
+    // Every queued buffer comes back as done and is filled again from the provider's next block.
+    platform::waveout_reset(device);
+    pending = PCMData{};
+    frames_pulled = 0;
   }
   if (pause_requested && !device_paused) {
     platform::waveout_pause(device);
@@ -373,6 +380,12 @@ bool PlayerPCM::play() {
   impl->play_requested = true;
   impl->pause_requested = false;
   return impl->post_wake_up();
+}
+
+bool PlayerPCM::play_fresh() {
+  impl->ready.wait();
+  impl->flush_requested = true;
+  return play();
 }
 
 bool PlayerPCM::pause() {

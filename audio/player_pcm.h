@@ -42,6 +42,9 @@ class PlayerPCM : public Consumer<PCMData>, liba::Nocopy {
   // Starts or resumes playing; false when the wake-up could not be posted (the request stays
   // and is acted on at the next wake-up). Waits until the player thread has its queue.
   bool play();
+  // Like play(), but what the device still holds from before is dropped unheard, so the
+  // provider's next block plays at once (a start on the first beat).
+  bool play_fresh();
   // Pauses the device, keeping its queued buffers; play() resumes where it stopped.
   bool pause();
   // 0.0 .. 1.0 (clamped); applied to the device as one 16-bit level per channel.

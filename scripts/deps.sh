@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core fonts-inter
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev ableton-link-dev libasio-dev iproute2 util-linux
   xvfb xdotool x11-apps python3 pulseaudio pulseaudio-utils libx11-dev
   librsvg2-bin desktop-file-utils appstream dpkg-dev
 )

@@ -198,3 +198,23 @@ void Timer::cancel() {
 }
 
 }  // namespace liba
+
+CActiveNotice::CActiveNotice(CActiveScheduler& scheduler, std::function<void()> callback)
+    : scheduler_(scheduler), callback_(std::move(callback)) {
+  scheduler_.set_active(*this);
+}
+
+CActiveNotice::~CActiveNotice() {
+  scheduler_.cancel(*this);
+}
+
+void CActiveNotice::notify() {
+  if (!pending_.exchange(true, std::memory_order_acq_rel)) scheduler_.notify(*this);
+}
+
+void CActiveNotice::run() {
+  // Ready for the next ask before this one is served, so none is lost.
+  scheduler_.set_active(*this);
+  pending_.store(false, std::memory_order_release);
+  if (callback_) callback_();
+}

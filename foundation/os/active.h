@@ -8,6 +8,8 @@
 // liba::Timer. There is one scheduler, owned by the application object (os::Application).
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 #include "foundation/liba/nocopy.h"
@@ -71,4 +73,22 @@ class CActiveScheduler : liba::Nocopy {
 
  private:
   std::unique_ptr<State> state;
+};
+
+// A callback on the user-interface thread that any thread may ask for: asks that come before it
+// has run make one run, which sees whatever is newest. Waits for asks for its whole life.
+class CActiveNotice : public CActive {
+ public:
+  CActiveNotice(CActiveScheduler& scheduler, std::function<void()> callback);
+  ~CActiveNotice() override;
+  // Any thread.
+  void notify();
+
+  void run() override;
+  void do_cancel() override {}
+
+ private:
+  CActiveScheduler& scheduler_;
+  std::function<void()> callback_;
+  std::atomic<bool> pending_{false};
 };

@@ -1,10 +1,13 @@
 #include "metronome/app/form_main.h"
 
 #include <algorithm>
+#include <ctime>
+#include <limits>
 #include <memory>
 
 #include "audio/file_reader_wav.h"
 #include "dialogs/form_about.h"
+#include "foundation/os/application.h"
 #include "foundation/os/log.h"
 #include "foundation/os/path.h"
 #include "menus/menu_entry.h"
@@ -16,6 +19,7 @@
 #include "metronome/engine/settings.h"
 #include "metronome/engine/tempo_table.h"
 #include "platform/core/clock.h"
+#include "platform/core/text.h"
 #include "platform/ui/shell.h"
 #include "skin/device.h"
 #include "skin/keys.h"
@@ -79,6 +83,7 @@ FormMainMetronome::FormMainMetronome(Properties& properties,
     sound_name = chosen.name;
   }
   set_subdivision(sound.subdivision);
+  set_count_in_click(metronome::count_in_click(normal_click));
   with_lock([](Words words) {
     words.tempo = 40;
     words.pattern = 0;
@@ -109,6 +114,12 @@ FormMainMetronome::FormMainMetronome(Properties& properties,
   measure_combo.items = metronome::pattern_name_items();
   measure_combo.refresh();
 
+  practice_day = metronome::settings::read_practice_day();
+  practice_choice = metronome::settings::read_practice();
+  practice_tempo = std::make_unique<CActiveNotice>(os::current_application()->scheduler(), [this] {
+    const std::int32_t t = with_lock([this](Words) { return practice.tempo(); });
+    if (t > 0 && t != tempo_combo.index + min_tempo) set_tempo(t);
+  });
   BeatEngine::attach(&level_meter);
   level_meter.attach(&player);
   // Playing, but the chain pulls from begin_playing() on: a block pulled now would hold the
@@ -147,6 +158,7 @@ void FormMainMetronome::set_tempo(std::int32_t t) {
   tempo_combo.set_index(t - min_tempo);
   tempo_name_combo.set_index(metronome::tempo_name_index(t));
   updating = false;
+  if (link_sync && !applying_link) link_sync->commit_tempo(t);
 }
 
 void FormMainMetronome::set_pattern(std::int32_t p) {
@@ -171,6 +183,7 @@ void FormMainMetronome::select_sound(const std::u16string& name) {
   const metronome::SoundSet& chosen = metronome::find_sound_set(sets, name);
   if (chosen.name == sound_name) return;
   set_sound(chosen.accent, chosen.normal, chosen.subdivision);
+  set_count_in_click(metronome::count_in_click(chosen.normal));
   sound_name = chosen.name;
 }
 
@@ -180,7 +193,16 @@ void FormMainMetronome::set_volume(double v) {
 }
 
 void FormMainMetronome::begin_playing() {
-  if (playing()) player.play();
+  if (!playing()) return;
+  playing_since = platform::tick_count();
+  // A stored practice program starts with the first pull, on a measure's start.
+  if (practice_choice.program()) {
+    with_lock([this](Words words) {
+      practice.start(words, practice_choice);
+      return 0;
+    });
+  }
+  player.play();
 }
 
 void FormMainMetronome::tap() {
@@ -188,19 +210,139 @@ void FormMainMetronome::tap() {
 }
 
 void FormMainMetronome::show_skin_name() {
-  skin_name_frame.set_text(metronome::settings::base_name(properties->skin_path()));
+  std::u16string text = metronome::settings::base_name(properties->skin_path());
+  // While joined, how many others are in the session: "Daylight · Link 2".
+  if (link_joined()) {
+    text += u" \u00B7 " + properties->translate(u"Link") + u" " +
+            platform::utf8_to_utf16(std::to_string(link_sync->peers()));
+  }
+  skin_name_frame.set_text(text);
 }
 
 void FormMainMetronome::start_playing() {
-  player.play();
+  if (playing_since < 0) playing_since = platform::tick_count();
+  if (practice_choice.restarts()) {
+    // A new measure at once, what the device still holds dropped unheard.
+    with_lock([this](Words words) {
+      words.phase = 0;
+      words.beat = 0;
+      if (practice_choice.program()) practice.start(words, practice_choice);
+      return 0;
+    });
+    player.play_fresh();
+  } else {
+    player.play();
+  }
   stop_item.set_visible(true);
   play_item.set_visible(false);
+  if (link_sync && !applying_link) link_sync->commit_playing(true);
 }
 
 void FormMainMetronome::stop_playing() {
+  if (playing_since >= 0) {
+    played_ms += static_cast<std::uint32_t>(platform::tick_count() - playing_since);
+    playing_since = -1;
+  }
   player.pause();
   stop_item.set_visible(false);
   play_item.set_visible(true);
+  if (link_sync && !applying_link) link_sync->commit_playing(false);
+}
+
+audio::PCMData FormMainMetronome::get_data(int frames) {
+  if (metronome::LinkSync* link = link_pull.load(std::memory_order_acquire);
+      link && link->joined()) {
+    // The player's lock is this thread's already; the engine's comes after it.
+    const std::int64_t buffered = player.buffered_frames();
+    with_lock([&](Words words) {
+      link->align(words, buffered, beat_click_length());
+      return 0;
+    });
+  }
+  return with_lock([&](Words words) {
+    if (!practice.running()) return BeatEngine::get_data(frames);
+    const std::int32_t before = words.tempo;
+    audio::PCMData out = practice.get_data(
+        *this, words, [this](int n) { return BeatEngine::get_data(n); }, frames);
+    if (words.tempo != before && practice_tempo) practice_tempo->notify();
+    return out;
+  });
+}
+
+void FormMainMetronome::set_practice(const metronome::PracticeSettings& s) {
+  practice_choice = metronome::limit_practice(s);
+  with_lock([this](Words) {
+    practice.stop(*this);
+    return 0;
+  });
+  if (play_check.checked && practice_choice.restarts()) start_playing();
+}
+
+std::int64_t FormMainMetronome::practice_ms_sitting() {
+  std::int64_t ms = played_ms;
+  if (playing_since >= 0) ms += static_cast<std::uint32_t>(platform::tick_count() - playing_since);
+  return ms;
+}
+
+namespace {
+std::uint32_t today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return static_cast<std::uint32_t>((local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 +
+                                    local.tm_mday);
+}
+}  // namespace
+
+std::int64_t FormMainMetronome::practice_ms_today() {
+  const std::int64_t before = practice_day.day == today() ? practice_day.seconds * 1000LL : 0;
+  return before + practice_ms_sitting();
+}
+
+void FormMainMetronome::save_practice_time() {
+  metronome::settings::PracticeDay d;
+  d.day = today();
+  d.seconds = static_cast<std::uint32_t>(std::min<std::int64_t>(
+      practice_ms_today() / 1000, std::numeric_limits<std::uint32_t>::max()));
+  metronome::settings::save_practice_day(d);
+}
+
+void FormMainMetronome::join_link(bool on) {
+  if (on && !link_sync) {
+    link_sync = std::make_unique<metronome::LinkSync>(
+        static_cast<metronome::LinkSync::Owner&>(*this), os::current_application()->scheduler(),
+        current_tempo());
+    link_pull.store(link_sync.get(), std::memory_order_release);
+  }
+  if (link_sync) link_sync->join(on, play_check.checked);
+  show_skin_name();
+}
+
+bool FormMainMetronome::link_joined() const {
+  return link_sync && link_sync->joined();
+}
+
+void FormMainMetronome::link_tempo(std::int32_t tempo) {
+  if (tempo == current_tempo()) return;
+  applying_link = true;
+  set_tempo(tempo);
+  applying_link = false;
+}
+
+void FormMainMetronome::link_playing(bool on) {
+  if (on == play_check.checked) return;
+  applying_link = true;
+  if (on) {
+    start_playing();
+  } else {
+    stop_playing();
+  }
+  play_check.set_checked(on);
+  applying_link = false;
+}
+
+void FormMainMetronome::link_peers(std::size_t) {
+  show_skin_name();
 }
 
 void FormMainMetronome::show_about() {
@@ -253,6 +395,8 @@ int FormMainMetronome::on_command(const std::u16string& command) {
     if (n.size() == 1 && n[0] >= u'1' && n[0] <= u'4') set_subdivision(n[0] - u'0');
   } else if (command == u"About") {
     show_about();
+  } else if (command == u"Link") {
+    join_link(!link_joined());
   }
   return 0;
 }
@@ -279,6 +423,11 @@ int FormMainMetronome::on_fill_menu(MenuEntry& entry) {
   add_language_menu(*properties, entry);
   add_sound_menu(*properties, entry, metronome::list_sound_sets(), sound_name);
   add_subdivision_menu(*properties, entry, subdivision());
+  MenuEntry link;
+  link.name = u"Link";
+  link.text = properties->translate(u"Link");
+  link.checked = link_joined();
+  entry.children.add(link);
   MenuEntry about;
   about.name = u"About";
   about.text = properties->translate(u"About");

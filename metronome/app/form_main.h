@@ -10,7 +10,9 @@
 // thread only, except get_data (the player's thread, see beat_engine.h).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,16 +22,21 @@
 #include "controls/control_frame.h"
 #include "foundation/liba/timer.h"
 #include "menus/menu_main.h"
+#include "metronome/app/link_sync.h"
 #include "metronome/controls/cyclic_combo.h"
 #include "metronome/controls/panel_position.h"
 #include "metronome/engine/beat_engine.h"
+#include "metronome/engine/practice.h"
 #include "metronome/engine/settings.h"
 #include "metronome/engine/sound_sets.h"
 #include "metronome/engine/tap_tempo.h"
 #include "skin/control.h"
 #include "skin/form.h"
 
-class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::Timer::Listener {
+class FormMainMetronome : public zazaviz::Form,
+                          public BeatEngine,
+                          public liba::Timer::Listener,
+                          private metronome::LinkSync::Owner {
  public:
   // The tap pad: a stylus press on it is a tap.
   class EasyTapControl : public zazaviz::Control {
@@ -59,6 +66,10 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   bool key_down(int key_code) override;
   bool key_up(int key_code) override;
   void timer(std::uint64_t id) override;
+
+  // BeatEngine: while the network session is joined, each block starts where the session's
+  // timeline is when it will be heard; otherwise the engine's own get_data as it is.
+  audio::PCMData get_data(int frames) override;
 
   // liba::Timer::Listener: no timer of the scheduler is ever attached to the form.
   void on_timer(liba::Timer& timer) override;
@@ -92,6 +103,20 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   zazaviz::MenuMainButton& play_soft_key() { return play_item; }
   zazaviz::MenuMainButton& stop_soft_key() { return stop_item; }
 
+  // The network tempo session: joined or left at once; the first join starts the session.
+  void join_link(bool on);
+  bool link_joined() const;
+
+  // The practice tools. set_practice applies them at once: while playing, a program starts anew
+  // on a new measure.
+  const metronome::PracticeSettings& practice_settings() const { return practice_choice; }
+  void set_practice(const metronome::PracticeSettings& s);
+  // Time played in this run, and today (what earlier runs of the day stored, plus this run).
+  std::int64_t practice_ms_sitting();
+  std::int64_t practice_ms_today();
+  // Ends the time count of this run and stores the day's total (at exit).
+  void save_practice_time();
+
   // One tap (pad, action key, digit keys).
   void tap();
   const metronome::TapTempo& tap_series() const { return tap_tempo; }
@@ -107,6 +132,10 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   void show_about();
   // The sound sets, the ones not offered written to the log with their reason.
   std::vector<metronome::SoundSet> list_sound_sets_logged();
+  // LinkSync::Owner: the session's news, applied without sending it back.
+  void link_tempo(std::int32_t tempo) override;
+  void link_playing(bool playing) override;
+  void link_peers(std::size_t peers) override;
 
   metronome::TapTempo tap_tempo;  // last_tap and tap_intervals
   zazaviz::ControlFrame skin_name_frame;
@@ -129,4 +158,13 @@ class FormMainMetronome : public zazaviz::Form, public BeatEngine, public liba::
   std::int32_t max_tempo = 240;
   std::uint64_t window_timer = 0;
   std::u16string sound_name{metronome::default_sound_set};
+  metronome::PracticeSettings practice_choice;
+  metronome::PracticeStream practice;              // under the engine's lock
+  std::unique_ptr<CActiveNotice> practice_tempo;   // the trainer moved the tempo: show it
+  std::int64_t played_ms = 0;                      // this run, up to the last stop
+  std::int64_t playing_since = -1;                 // tick count of the last start; -1: stopped
+  metronome::settings::PracticeDay practice_day;   // what earlier runs stored
+  std::unique_ptr<metronome::LinkSync> link_sync;  // made at the first join
+  std::atomic<metronome::LinkSync*> link_pull{nullptr};  // the same, for the player's thread
+  bool applying_link = false;                            // a change that came from the session
 };

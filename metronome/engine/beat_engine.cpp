@@ -15,7 +15,8 @@ BeatEngine::BeatEngine()
       pattern(0),
       phase(0),
       beat(0),
-      subdivision_click(accent_click) {}
+      subdivision_click(accent_click),
+      count_in_click(accent_click) {}
 
 BeatEngine::~BeatEngine() = default;
 
@@ -57,6 +58,12 @@ std::int32_t BeatEngine::subdivision_onset(std::int32_t period, std::int32_t k, 
   return static_cast<std::int32_t>(static_cast<std::int64_t>(period) * k / n);
 }
 
+std::int32_t BeatEngine::beat_click_length() const {
+  if (subdivisions <= 1) return click_frames;
+  const std::int32_t period = frames_per_minute / tempo;
+  return std::min(click_frames, subdivision_onset(period, 1, subdivisions));
+}
+
 namespace {
 
 // The gain, in 1/32768, of a shortened click's frame `r` frames before its end (r = 1..88):
@@ -82,6 +89,12 @@ void fade_out(std::uint8_t* to, std::int32_t at, std::int32_t n, std::int32_t le
 }
 
 }  // namespace
+
+void BeatEngine::set_count_in_click(const audio::PCMData& click) {
+  const audio::PCMData c = exact_click(click);
+  liba::ScopedLock lock(engine_mutex);
+  count_in_click = c;
+}
 
 audio::PCMData BeatEngine::get_data(int frames) {
   liba::ScopedLock lock(engine_mutex);
@@ -116,11 +129,17 @@ audio::PCMData BeatEngine::get_data(int frames) {
         pending_sound.reset();
       }
       n = std::min(remaining, length - at);
-      const audio::PCMData& click = part > 0                                ? subdivision_click
+      const audio::PCMData& click = voice == Voice::count_in                ? count_in_click
+                                    : part > 0                              ? subdivision_click
                                     : metronome::is_accented(pattern, beat) ? accent_click
                                                                             : normal_click;
-      std::memcpy(to, click.data.data() + at * 2, static_cast<std::size_t>(n) * 2);
-      if (length < click_frames) fade_out(to, at, n, length);
+      // A count-in counts the beats only; a silent measure keeps its beats running unheard.
+      if (voice == Voice::silent || (voice == Voice::count_in && part > 0)) {
+        std::memset(to, 0, static_cast<std::size_t>(n) * 2);
+      } else {
+        std::memcpy(to, click.data.data() + at * 2, static_cast<std::size_t>(n) * 2);
+        if (length < click_frames) fade_out(to, at, n, length);
+      }
       phase += n;
       // The beat counter moves on when the last frame of the beat's click has been written.
       if (part == 0 && at + n == length) ++beat;

@@ -85,8 +85,19 @@ class BeatEngine : public audio::Provider<audio::PCMData> {
   std::int32_t subdivision();
   // Frames from a beat's onset to the onset of its k-th click, k = 0..n (n: the next beat's).
   static std::int32_t subdivision_onset(std::int32_t period, std::int32_t k, std::int32_t n);
+  // Frames of the current beat's own click: click_frames, or less where subdivisions cut it.
+  // With the engine's lock held (the beat counter moves on at its end).
+  std::int32_t beat_click_length() const;
   // Frames faded out at the end of a shortened click.
   static constexpr std::int32_t shortened_fade_frames = sample_rate / 500;
+
+  // What the beats sound like; an extra for practice programs, `normal` unless one runs.
+  // count_in: every beat the count-in click, no accent; silent: silence where the clicks would
+  // be, beats and phase running on as ever. Set under the engine's lock (with_lock).
+  enum class Voice : std::int32_t { normal, count_in, silent };
+  void set_voice(Voice v) { voice = v; }
+  // The count-in click, shaped like the others (see set_clicks); silent until set.
+  void set_count_in_click(const audio::PCMData& click);
 
  protected:
   audio::PCMData accent_click;  // beats whose accent bit is set
@@ -97,6 +108,8 @@ class BeatEngine : public audio::Provider<audio::PCMData> {
   std::int32_t beat;            // current beat within the measure, 0-based
   audio::PCMData subdivision_click;  // the clicks between the beats
   std::int32_t subdivisions = 1;     // clicks per beat in the current beat
+  Voice voice = Voice::normal;
+  audio::PCMData count_in_click;
 
  private:
   liba::Mutex engine_mutex;

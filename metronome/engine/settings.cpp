@@ -182,3 +182,81 @@ void save_settings(std::int32_t tempo, std::int32_t pattern, double volume,
 }
 
 }  // namespace metronome::settings
+
+namespace metronome::settings {
+
+bool read_link() {
+  std::uint32_t on = 0;
+  os::read_dword(key_text(), std::u16string(link_name), on);
+  return on == 1;
+}
+
+void save_link(bool on) {
+  os::write_dword(key_text(), std::u16string(link_name), on ? 1u : 0u);
+}
+
+}  // namespace metronome::settings
+
+namespace metronome::settings {
+
+namespace {
+
+struct PracticeValue {
+  std::u16string_view name;
+  std::int32_t PracticeSettings::*number;
+  bool PracticeSettings::*flag;
+};
+
+constexpr PracticeValue practice_values[] = {
+    {u"Trainer", nullptr, &PracticeSettings::trainer},
+    {u"TrainerStart", &PracticeSettings::trainer_start, nullptr},
+    {u"TrainerTarget", &PracticeSettings::trainer_target, nullptr},
+    {u"TrainerStep", &PracticeSettings::trainer_step, nullptr},
+    {u"TrainerEvery", &PracticeSettings::trainer_every, nullptr},
+    {u"Gap", nullptr, &PracticeSettings::gap},
+    {u"GapPlay", &PracticeSettings::gap_play, nullptr},
+    {u"GapSilent", &PracticeSettings::gap_silent, nullptr},
+    {u"CountIn", &PracticeSettings::count_in, nullptr},
+    {u"StartOnOne", nullptr, &PracticeSettings::start_on_one},
+};
+
+}  // namespace
+
+PracticeSettings read_practice() {
+  PracticeSettings s;
+  const std::u16string key(practice_key);
+  for (const PracticeValue& v : practice_values) {
+    auto n = static_cast<std::uint32_t>(v.number ? s.*v.number : (s.*v.flag ? 1 : 0));
+    os::read_dword(key, std::u16string(v.name), n);
+    if (v.number) {
+      s.*v.number = static_cast<std::int32_t>(n);
+    } else {
+      s.*v.flag = n == 1;
+    }
+  }
+  return limit_practice(s);
+}
+
+void save_practice(const PracticeSettings& s) {
+  const std::u16string key(practice_key);
+  for (const PracticeValue& v : practice_values) {
+    const auto n = static_cast<std::uint32_t>(v.number ? s.*v.number : (s.*v.flag ? 1 : 0));
+    os::write_dword(key, std::u16string(v.name), n);
+  }
+}
+
+PracticeDay read_practice_day() {
+  PracticeDay d;
+  const std::u16string key(practice_key);
+  os::read_dword(key, u"Day", d.day);
+  os::read_dword(key, u"DaySeconds", d.seconds);
+  return d;
+}
+
+void save_practice_day(const PracticeDay& d) {
+  const std::u16string key(practice_key);
+  os::write_dword(key, u"Day", d.day);
+  os::write_dword(key, u"DaySeconds", d.seconds);
+}
+
+}  // namespace metronome::settings

@@ -135,3 +135,34 @@ void save_settings(std::int32_t tempo, std::int32_t pattern, double volume,
                    std::u16string_view skin_path, std::u16string_view language_path);
 
 }  // namespace metronome::settings
+
+namespace metronome::settings {
+
+// "Link" (32-bit number): 1 joins the network tempo session at start; missing or anything else
+// but 1: off. An extra beside the values above, saved at exit with them.
+inline constexpr std::u16string_view link_name = u"Link";
+bool read_link();
+void save_link(bool on);
+
+}  // namespace metronome::settings
+
+#include "metronome/engine/practice.h"
+
+namespace metronome::settings {
+
+// The practice tools, under "HKEY_CURRENT_USER\Software\Orvek\Practice" (32-bit numbers):
+// "Trainer", "TrainerStart", "TrainerTarget", "TrainerStep", "TrainerEvery", "Gap", "GapPlay",
+// "GapSilent", "CountIn", "StartOnOne" (the switches 1 or 0), missing ones at their defaults and
+// all limited as limit_practice says; "Day" (yyyymmdd) and "DaySeconds", the time played that day.
+inline constexpr std::u16string_view practice_key = u"HKEY_CURRENT_USER\\Software\\Orvek\\Practice";
+PracticeSettings read_practice();
+void save_practice(const PracticeSettings& s);
+
+struct PracticeDay {
+  std::uint32_t day = 0;  // yyyymmdd
+  std::uint32_t seconds = 0;
+};
+PracticeDay read_practice_day();
+void save_practice_day(const PracticeDay& d);
+
+}  // namespace metronome::settings

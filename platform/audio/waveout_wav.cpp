@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -133,6 +134,17 @@ std::map<std::string, std::int64_t>& origins() {
   return *m;
 }
 
+// METRONOME_CAPTURE_CLOCK=FILE: the capture's frame 0 on the monotonic clock goes to FILE (a
+// number of microseconds), so that captures of several programs can be laid on one time line.
+void note_capture_start(std::int64_t origin_us) {
+  const char* file = std::getenv("METRONOME_CAPTURE_CLOCK");
+  if (!file || !*file) return;
+  if (std::FILE* f = std::fopen(file, "w")) {
+    std::fprintf(f, "%lld\n", static_cast<long long>(monotonic_us(origin_us)));
+    std::fclose(f);
+  }
+}
+
 class WavDevice final : public ClockPacedDevice {
  public:
   WavDevice(std::string path, const WaveFormat& f, ThreadId notify, std::uintptr_t instance)
@@ -158,6 +170,7 @@ class WavDevice final : public ClockPacedDevice {
           return false;
         }
         files()[p] = c;
+        note_capture_start(c.origin_us);
         path_ = p;
         return true;
       }

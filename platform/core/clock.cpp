@@ -30,6 +30,11 @@ std::int64_t now_us() {
       .count();
 }
 
+std::int64_t monotonic_us(std::int64_t now) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(g_start.time_since_epoch()).count() +
+         now;
+}
+
 std::uint32_t tick_count() {
   return static_cast<std::uint32_t>(now_us() / 1000);
 }

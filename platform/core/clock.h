@@ -11,6 +11,9 @@ namespace platform {
 
 // Microseconds since the clock started (process start, or the start of virtual time).
 std::int64_t now_us();
+// A real-time now_us() value on the system's monotonic clock (CLOCK_MONOTONIC, in microseconds),
+// so that programs can put their time stamps on one clock.
+std::int64_t monotonic_us(std::int64_t now);
 
 // The device's millisecond tick count; wraps after about 49.7 days.
 std::uint32_t tick_count();

@@ -203,14 +203,20 @@ bool parse_script(const std::string& text, std::vector<ScriptCommand>& out, std:
   return true;
 }
 
-ScriptHost::ScriptHost(std::vector<ScriptCommand> commands) : commands_(std::move(commands)) {}
+ScriptHost::ScriptHost(std::vector<ScriptCommand> commands, bool real_time)
+    : commands_(std::move(commands)), real_time_(real_time) {}
 
 void ScriptHost::wake() {
   std::lock_guard lock(mutex_);
   woken_ = true;
+  cv_.notify_all();
 }
 
-void ScriptHost::block(std::int64_t) {
+void ScriptHost::block(std::int64_t deadline_us) {
+  if (real_time_) {
+    block_real_time(deadline_us);
+    return;
+  }
   auto take_wake = [&] {
     std::lock_guard lock(mutex_);
     bool w = woken_;
@@ -222,6 +228,25 @@ void ScriptHost::block(std::int64_t) {
   if (!settle()) return;
   if (take_wake()) return;
   step();
+}
+
+// On real time the program's own timers and threads run as they would without a script; a wait
+// only holds the next command back until its end.
+void ScriptHost::block_real_time(std::int64_t deadline_us) {
+  std::unique_lock lock(mutex_);
+  if (!woken_) {
+    if (!waiting_) {
+      lock.unlock();
+      step();  // the next command
+      return;
+    }
+    std::int64_t until = wait_end_;
+    if (deadline_us >= 0) until = std::min(until, deadline_us);
+    cv_.wait_for(lock, std::chrono::microseconds(std::max<std::int64_t>(0, until - now_us())),
+                 [&] { return woken_; });
+    if (now_us() >= wait_end_) waiting_ = false;
+  }
+  woken_ = false;
 }
 
 // A thread that never finishes its messages would make the rest of the run depend on timing;

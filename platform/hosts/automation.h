@@ -12,6 +12,7 @@
 // whenever the program's queue has nothing to do, the next command runs.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -59,7 +60,9 @@ std::string script_help();
 
 class ScriptHost : public Host {
  public:
-  explicit ScriptHost(std::vector<ScriptCommand> commands);
+  // real_time: waits take real time and the clock is the real one (the caller leaves virtual time
+  // off); screenshots and input are the same.
+  explicit ScriptHost(std::vector<ScriptCommand> commands, bool real_time = false);
 
   void block(std::int64_t deadline_us) override;
   void wake() override;
@@ -76,6 +79,7 @@ class ScriptHost : public Host {
  private:
   void step();
   bool settle();
+  void block_real_time(std::int64_t deadline_us);
 
   std::vector<ScriptCommand> commands_;
   std::size_t pc_ = 0;
@@ -84,7 +88,9 @@ class ScriptHost : public Host {
   std::int64_t stalled_at_ = -1;
   bool ok_ = true;
   int settle_timeout_ms_ = 10000;
+  bool real_time_ = false;
   std::mutex mutex_;
+  std::condition_variable cv_;  // real time only: a wake() ends a wait early
   bool woken_ = false;
 };
 

@@ -1,4 +1,5 @@
 #include "platform/hosts/entry.h"
+#include "platform/link/link_session.h"
 
 // GCC sees null dereferences inside CLI11's inlined string handling that cannot happen.
 #pragma GCC diagnostic ignored "-Wnull-dereference"
@@ -144,6 +145,16 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
   cli.add_option("--script", o.script,
                  "run an automation script (headless, virtual time), then quit")
       ->check(CLI::ExistingFile);
+  std::string script_time = "virtual";
+  cli.add_option("--script-time", script_time,
+                 "virtual (the default: a script's waits take no real time, runs repeat exactly) "
+                 "or real (waits take real time, real sound allowed: for programs that talk to "
+                 "the outside world)")
+      ->check(CLI::IsMember({"virtual", "real"}))
+      ->capture_default_str();
+  cli.add_flag("--link", o.link,
+               "join the tempo session of music programs on the local network for this run "
+               "(docs/link.md)");
   cli.add_flag("--version", version, "print the version and exit");
   cli.add_option("args", rest, "passed on to the application");
   cli.positionals_at_end(false);
@@ -188,14 +199,17 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
       return 2;
     }
     o.headless = true;
-    vclock::enable(0);
+    o.script_real_time = script_time == "real";
+    if (!o.script_real_time) vclock::enable(0);
   }
   g_options = o;
+  set_link_requested(o.link);
   set_device_profile(o.device);
   // Real sound cannot follow virtual time: a script plays silently at the clock's pace unless it
   // captures to a file.
   std::string audio = o.audio;
-  if (!o.script.empty() && (audio == "auto" || audio == "sdl")) audio = "null";
+  if (!o.script.empty() && !o.script_real_time && (audio == "auto" || audio == "sdl"))
+    audio = "null";
   if (std::string error = set_waveout_backend(audio); !error.empty()) {
     std::fprintf(stderr, "metronome: --audio: %s\n", error.c_str());
     return 2;
@@ -207,7 +221,7 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
   std::unique_ptr<Host> host;
   ScriptHost* script_host = nullptr;
   if (!o.script.empty()) {
-    auto s = std::make_unique<ScriptHost>(std::move(script));
+    auto s = std::make_unique<ScriptHost>(std::move(script), o.script_real_time);
     script_host = s.get();
     host = std::move(s);
   } else if (o.headless) {

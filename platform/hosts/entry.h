@@ -3,7 +3,8 @@
 // the rest of the command line (which the application passes on, never interprets).
 //
 //   --device=pocket|smartphone   --screen=WxH   --os-major=N   --zoom=N   --headless
-//   --audio=auto|sdl|null|wav:PATH   --registry=DIR   --script=FILE   --help   --version
+//   --audio=auto|sdl|null|wav:PATH   --registry=DIR   --script=FILE   --script-time=virtual|real
+//   --link   --help   --version
 //
 // A bad option or a bad script line is one line on standard error and exit status 2.
 #pragma once
@@ -21,6 +22,8 @@ struct ProgramOptions {
   std::string audio = "auto";
   std::string registry;  // empty: the default folder
   std::string script;
+  bool script_real_time = false;  // --script-time=real: waits take real time, the clock is real
+  bool link = false;              // --link: join the network tempo session for this run
 };
 
 // The options of this run (defaults before run_program parses them).

@@ -22,6 +22,7 @@
 #include "metronome/engine/beat_engine.h"
 #include "metronome/engine/click.h"
 #include "metronome/engine/patterns.h"
+#include "metronome/engine/practice.h"
 #include "metronome/engine/sound_sets.h"
 #include "metronome/engine/tempo_table.h"
 #include "platform/audio/wav_writer.h"
@@ -78,6 +79,65 @@ std::int32_t parse_pattern(const std::string& text, std::vector<std::string>& wa
     throw UsageError{"--pattern: unknown pattern '" + text +
                      "' (use an index or a name: " + pattern_list() + ")"};
   return index;
+}
+
+// "A:B:..." as whole numbers, exactly `count` of them.
+std::vector<std::int32_t> parse_numbers(const std::string& option, const std::string& text,
+                                        std::size_t count, const char* form) {
+  std::vector<std::int32_t> out;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t end = text.find(':', at);
+    const std::string part =
+        text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (!is_integer(part) || part[0] == '-' || part[0] == '+' || std::stoll(part) > 100000)
+      throw UsageError{option + ": expected " + form + ", not '" + text + "'"};
+    out.push_back(static_cast<std::int32_t>(std::stoll(part)));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  if (out.size() != count) throw UsageError{option + ": expected " + form + ", not '" + text + "'"};
+  return out;
+}
+
+template <std::size_t N>
+std::int32_t one_of(const std::string& option, std::int32_t v, const std::int32_t (&choices)[N]) {
+  std::string list;
+  for (std::int32_t c : choices) {
+    if (c == v) return v;
+    list += (list.empty() ? "" : ", ") + std::to_string(c);
+  }
+  throw UsageError{option + ": " + std::to_string(v) + " is not one of " + list};
+}
+
+// The practice options, checked as the program's practice dialog offers them.
+metronome::PracticeSettings parse_practice(const std::optional<std::string>& trainer,
+                                           const std::optional<std::string>& gap,
+                                           std::optional<int> count_in) {
+  metronome::PracticeSettings s;
+  if (trainer) {
+    const auto v = parse_numbers("--trainer", *trainer, 4, "START:TARGET:STEP:EVERY");
+    for (int i : {0, 1})
+      if (metronome::clamp_tempo(v[static_cast<std::size_t>(i)]) != v[static_cast<std::size_t>(i)])
+        throw UsageError{"--trainer: tempos must be within 30..240"};
+    s.trainer = true;
+    s.trainer_start = v[0];
+    s.trainer_target = v[1];
+    s.trainer_step = one_of("--trainer: STEP", v[2], metronome::trainer_steps);
+    s.trainer_every = one_of("--trainer: EVERY", v[3], metronome::practice_measures);
+  }
+  if (gap) {
+    const auto v = parse_numbers("--gap", *gap, 2, "PLAY:SILENT");
+    s.gap = true;
+    s.gap_play = one_of("--gap: PLAY", v[0], metronome::practice_measures);
+    s.gap_silent = one_of("--gap: SILENT", v[1], metronome::practice_measures);
+  }
+  if (count_in) {
+    if (*count_in < 0 || *count_in > metronome::max_count_in)
+      throw UsageError{"--count-in: must be 0, 1 or 2 measures"};
+    s.count_in = *count_in;
+  }
+  return s;
 }
 
 void warn_format(audio::FileReaderWAVPCM& reader, const std::string& what,
@@ -320,6 +380,8 @@ int run(int argc, char** argv) {
   bool want_description = false;
   bool play = false;
   std::string audio_spec = "auto";
+  std::optional<std::string> trainer, gap;
+  std::optional<int> count_in;
 
   // Required options are checked after parsing, so that a stray argument is reported as such.
   auto* tempo_opt =
@@ -357,6 +419,16 @@ int run(int argc, char** argv) {
   app.add_option("--block", block, "Frames per pull (the player pulls 4096)")
       ->type_name("FRAMES")
       ->capture_default_str();
+  app.add_option("--trainer", trainer,
+                 "Speed trainer: from START to TARGET BPM, STEP BPM (1, 2, 5 or 10) every\n"
+                 "EVERY measures (1, 2, 4 or 8), then holding TARGET; down when TARGET < START")
+      ->type_name("START:TARGET:STEP:EVERY");
+  app.add_option("--gap", gap,
+                 "Gap training: PLAY measures sounding, SILENT measures silent (1, 2, 4 or 8 each)")
+      ->type_name("PLAY:SILENT");
+  app.add_option("--count-in", count_in,
+                 "Count-in measures (0, 1 or 2) before the program, softer and without accent")
+      ->type_name("N");
   auto* output_opt = app.add_option("-o,--output", output, "Required. The WAV file to write")
                          ->type_name("OUT.wav");
   app.add_flag("--describe", want_description,
@@ -380,6 +452,8 @@ int run(int argc, char** argv) {
       "--sound takes a set instead (not with --accent or --normal); a set that is not offered\n"
       "is refused with its reason.\n"
       "The track starts at the onset of the first beat of a measure.\n"
+      "--trainer, --gap and --count-in give the track the practice program the metronome plays\n"
+      "with the same settings (docs/metronome-render.md); --describe lists the plain pattern.\n"
       "--play plays the track in real time and ends when it has been heard; -o is not used then.\n"
       "Exit status: 0 written (or played), 1 the output could not be written (or no audio\n"
       "device opened), 2 bad arguments.");
@@ -453,15 +527,19 @@ int run(int argc, char** argv) {
   for (const std::string& warning : warnings)
     std::cerr << kProgram << ": warning: " << warning << "\n";
 
-  BeatEngine engine;
+  const metronome::PracticeSettings practice = parse_practice(trainer, gap, count_in);
+  metronome::PracticeBeatEngine engine;
   engine.set_clicks(accent, normal);
   if (set) engine.set_sound(set->accent, set->normal, set->subdivision);  // from the first onset
   engine.set_subdivision(track.subdivision);
+  engine.set_count_in_click(metronome::count_in_click(normal));
   engine.with_lock([&](BeatEngine::Words w) {
     w.tempo = track.tempo;
     w.pattern = track.pattern;
   });
   track.clicks = "accent " + accent_from + ", normal " + normal_from;
+  // As the program does when Play starts a practice program: a new measure at once.
+  if (practice.program()) engine.start_practice(practice);
 
   if (play) {
     track.output = "played (--audio=" + audio_spec + ")";

@@ -190,11 +190,13 @@ TEST_F(FormMain, SoftKeyAndCheckBoxAlternate) {
 TEST_F(FormMain, TheMenuOffersChoicesOnlyWhenThereAreSome) {
   start();
   EXPECT_EQ(menu(), (std::vector<std::u16string>{u"MenuSkin", u"MenuLanguage", u"MenuSubdivision",
-                                                 u"About", u"Exit"}));
+                                                 u"Link", u"About", u"Exit"}));
   MenuEntry entry;
   entry.name = u"Menu";
   form->on_fill_menu(entry);
-  EXPECT_TRUE(entry.children[3].separator_after);
+  EXPECT_TRUE(entry.children[4].separator_after);
+  EXPECT_EQ(entry.children[3].name, u"Link");
+  EXPECT_FALSE(entry.children[3].checked);  // off unless asked for
   ASSERT_EQ(entry.children[0].children.size(), 2u);
   EXPECT_EQ(entry.children[0].children[0].name, u"Skin_Daylight");
   EXPECT_TRUE(entry.children[0].children[0].checked);
@@ -207,7 +209,7 @@ TEST_F(FormMain, TheMenuOffersChoicesOnlyWhenThereAreSome) {
 
 TEST_F(FormMain, OneSkinOneLanguageAndOneSoundGiveNoChoiceOfThem) {
   start({"Daylight"}, {"English"});
-  EXPECT_EQ(menu(), (std::vector<std::u16string>{u"MenuSubdivision", u"About", u"Exit"}));
+  EXPECT_EQ(menu(), (std::vector<std::u16string>{u"MenuSubdivision", u"Link", u"About", u"Exit"}));
 }
 
 // The shipped sets copied into the program folder, and a user set that cannot be played.
@@ -227,8 +229,8 @@ TEST_F(FormMain, TheSoundAndSubdivisionMenusChooseAndCheckTheirItems) {
     ADD_FAILURE() << "no sub-menu";
     return MenuEntry{};
   };
-  EXPECT_EQ(menu(),
-            (std::vector<std::u16string>{u"MenuSound", u"MenuSubdivision", u"About", u"Exit"}));
+  EXPECT_EQ(menu(), (std::vector<std::u16string>{u"MenuSound", u"MenuSubdivision", u"Link",
+                                                 u"About", u"Exit"}));
   MenuEntry sound = submenu(u"MenuSound");
   EXPECT_EQ(sound.text, u"Klang");
   std::vector<std::u16string> names;

@@ -18,6 +18,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/queue.h"
 #include "platform/hosts/entry.h"
+#include "platform/link/link_session.h"
 #include "platform/storage/registry.h"
 #include "platform/ui/device.h"
 #include "platform/ui/messages.h"
@@ -497,6 +498,31 @@ TEST_F(EntryTest, SameScriptGivesIdenticalScreenshotsAndSixtySecondsRunFast) {
     EXPECT_EQ(first, read((dir / (std::string("shot1") + s)).string())) << s;
   }
   EXPECT_NE(read((dir / "shot0a.png").string()), read((dir / "shot0b.png").string()));
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST_F(EntryTest, ScriptOnRealTimeWaitsOnTheRealClock) {
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(
+      run({"--script-time=real", "--audio=null", "--script=" + write("r.txt", "wait 300ms\n")}), 0);
+  // A lower bound only: the wait took real time, and the clock was never virtual.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_FALSE(vclock::enabled());
+  EXPECT_TRUE(program_options().script_real_time);
+  EXPECT_GT(g_timer_count, 0);  // the application's timers ran meanwhile, on the real clock
+  EXPECT_EQ(run({"--script-time=sometimes", "--script=" + write("q.txt", "quit\n")}), 2);
+}
+
+TEST_F(EntryTest, LinkOptionIsHandedToTheApplication) {
+  EXPECT_EQ(run({"--link", "--script=" + write("q.txt", "quit\n")}), 0);
+  EXPECT_TRUE(link_requested());
+  EXPECT_EQ(run({"--script=" + write("q.txt", "quit\n")}), 0);
+  EXPECT_FALSE(link_requested());
 }
 
 }  // namespace
