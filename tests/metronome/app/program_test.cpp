@@ -581,9 +581,15 @@ TEST_F(Program, ASecondCopyHandsOverAndTheFirstQuitsOnASignal) {
     ASSERT_TRUE(fs::exists(socket)) << read(dir / "first.txt");
 
     fs::create_directories(dir / "registry2");
+    fs::remove(dir / "out.txt");
     int second = std::system(
         command("wait 1s\nquit\n", "null", (dir / "registry2").string(), "hello").c_str());
     EXPECT_TRUE(WIFEXITED(second) && WEXITSTATUS(second) == 0) << output();
+    // The script never ran: one line says why and how to run a copy of its own.
+    const std::string said = output();
+    EXPECT_NE(said.find("a running copy took the command line"), std::string::npos) << said;
+    EXPECT_NE(said.find("METRONOME_RUNTIME_DIR"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     std::string second_registry = read(dir / "registry2" / "HKEY_CURRENT_USER.reg");
     EXPECT_NE(second_registry.find("\"Log\"=dword:00000001"), std::string::npos);
     EXPECT_EQ(second_registry.find("Metronome"), std::string::npos) << second_registry;
