@@ -75,8 +75,7 @@ void FormMainMetronome::EasyTapControl::show_tap() {
   const std::int64_t now = platform::now_us();
   pressed_look = true;
   pressed_until_us = now + static_cast<std::int64_t>(pressed_seconds * 1e6);
-  count_until_us =
-      owner->tap_count > 0 ? now + metronome::TapTempo::reset_seconds * 1000000LL : -1;
+  count_until_us = owner->tap_count > 0 ? now + metronome::TapTempo::reset_seconds * 1000000LL : -1;
   invalidate();
   schedule();
 }
