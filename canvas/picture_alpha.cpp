@@ -58,6 +58,7 @@ template <int kBytes>
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
     !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
 #define METRONOME_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define METRONOME_VECTOR_CLONES_ON 1
 #else
 #define METRONOME_VECTOR_CLONES
 #endif
@@ -431,3 +432,16 @@ void blend_alpha_pieces(platform::Bitmap& dst, const platform::Rect& vis,
 }
 
 }  // namespace zazaviz::picture_detail
+
+namespace zazaviz {
+
+// The resolver of the vector copies picks the AVX2 one exactly when the processor reports AVX2.
+const char* alpha_blend_copy() {
+#ifdef METRONOME_VECTOR_CLONES_ON
+  return __builtin_cpu_supports("avx2") ? "AVX2" : "plain";
+#else
+  return "plain (no vector copies in this build)";
+#endif
+}
+
+}  // namespace zazaviz
