@@ -162,18 +162,19 @@ double batch_ns(const Work& work, Screen& screen, int n) {
   return (thread_ns() - t0) / n;
 }
 
-// Calls enough for a batch of about 2 ms, found while warming up (clock speed, caches, the
-// pictures' row buffers) for at least 50 ms.
+// Calls enough for a batch of about 0.5 ms (short, so that the two halves of a pair meet the
+// same load), found while warming up (clock speed, caches, the pictures' row buffers) for at
+// least 50 ms.
 int warmed_batch(const Work& work, Screen& screen) {
   int n = 1;
   const double start = thread_ns();
   for (;;) {
     const double each = batch_ns(work, screen, n);
-    if (each * n < 2e6) {
+    if (each * n < 0.5e6) {
       n *= 2;
       continue;
     }
-    if (thread_ns() - start >= 50e6) return std::max(1, static_cast<int>(2e6 / each));
+    if (thread_ns() - start >= 50e6) return std::max(1, static_cast<int>(0.5e6 / each));
   }
 }
 
@@ -255,8 +256,8 @@ void print_paired_ratios(int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --rounds=N (ours, taken out before the library sees the rest): the paired rounds, default 21.
-  int rounds = 21;
+  // --rounds=N (ours, taken out before the library sees the rest): the paired rounds, default 101.
+  int rounds = 101;
   for (int i = 1; i < argc; ++i)
     if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
       rounds = std::atoi(argv[i] + 9);

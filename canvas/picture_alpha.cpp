@@ -36,14 +36,21 @@ template <int kBytes>
   std::memcpy(&dv, d + i, sizeof dv);
   std::memcpy(&rbv, rb_pre + i, sizeof rbv);
   std::memcpy(&gav, ga_pre + i, sizeof gav);
-  const Pixels na_high = gav & 0xFFFF0000u;
-  const Lanes lna = reinterpret_cast<Lanes>(na_high | na_high >> 16);
-  const Lanes rb =
-      (reinterpret_cast<Lanes>(dv & 0xFF00FFu) * lna + reinterpret_cast<Lanes>(rbv)) >> 8;
-  const Lanes g =
-      (reinterpret_cast<Lanes>(dv >> 8 & 0xFFu) * lna + reinterpret_cast<Lanes>(gav & 0xFFFFu)) >>
-      8;
-  const Pixels out = reinterpret_cast<Pixels>(rb) | reinterpret_cast<Pixels>(g) << 8;
+  const Lanes ga = reinterpret_cast<Lanes>(gav);
+  // 256 - A in both halves of each pixel's word (GCC: one byte shuffle).
+#ifdef __clang__
+  const Pixels high = gav & 0xFFFF0000u;
+  const Lanes lna = reinterpret_cast<Lanes>(high | high >> 16);
+#else
+  Lanes odd;
+  for (int k = 0; k < static_cast<int>(sizeof(Lanes) / 2); ++k)
+    odd[k] = static_cast<std::uint16_t>(k | 1);
+  const Lanes lna = __builtin_shuffle(ga, odd);
+#endif
+  const Lanes rb = reinterpret_cast<Lanes>(dv & 0xFF00FFu) * lna + reinterpret_cast<Lanes>(rbv);
+  // The green sum's high half is 0 * (256 - A) + (256 - A), cut off with its low byte.
+  const Lanes g = reinterpret_cast<Lanes>(dv >> 8 & 0xFFu) * lna + ga;
+  const Pixels out = reinterpret_cast<Pixels>(rb >> 8) | (reinterpret_cast<Pixels>(g) & 0xFF00u);
   std::memcpy(d + i, &out, sizeof out);
   return sizeof(Pixels) / sizeof(std::uint32_t);
 }
@@ -325,7 +332,9 @@ METRONOME_VECTOR_CLONES void draw_alpha_rows(platform::Bitmap& dst, const platfo
   thread_local std::vector<std::uint32_t> rb_rows, ga_rows;
   thread_local std::vector<int> slot_of;
   const int* const cols = p.middle->data();
-  const auto make = [&](const RowPlan::Band& band, int sy, std::uint32_t* rb, std::uint32_t* ga) {
+  // Inlined, so that each vector copy gets its own premultiplying.
+  const auto make = [&](const RowPlan::Band& band, int sy, std::uint32_t* rb, std::uint32_t* ga)
+      __attribute__((always_inline)) {
     const std::uint32_t* const mr = mask.row(sy);
     const std::uint32_t* const cr = color.row(sy);
     for (int i = 0; i < 3; ++i) {
@@ -375,8 +384,9 @@ METRONOME_VECTOR_CLONES void draw_alpha_rows(platform::Bitmap& dst, const platfo
     }
     slot_of.assign(static_cast<std::size_t>(color.height()), -1);
     int used = 0, last = -1;
+    SourceRows source(p, b, top);
     for (int y = top; y < bottom; ++y) {
-      const int sy = p.source_row(b, y);
+      const int sy = source.next();
       int slot = 0;
       if (keep) {
         int& k = slot_of[static_cast<std::size_t>(sy)];

@@ -137,10 +137,21 @@ void draw_plain_rows(platform::Bitmap& dst, const platform::Rect& vis,
     const int top = std::max(band.top, vis.top), bottom = std::min(band.bottom, vis.bottom);
     if (top >= bottom) continue;
     made.assign(static_cast<std::size_t>(color.height()), -1);
+    // A row whose three pieces are all drawn and side by side is repeated in one copy.
+    const bool whole = p.seg[0].right == p.seg[1].left && p.seg[1].right == p.seg[2].left &&
+                       std::none_of(band.kind, band.kind + 3,
+                                    [&](RowPlan::Kind k) { return k == RowPlan::kSkip; });
+    const int left = p.seg[0].left, width = p.seg[2].right - left;
+    SourceRows source(p, b, top);
     for (int y = top; y < bottom; ++y) {
-      const int sy = p.source_row(b, y);
+      const int sy = source.next();
       std::uint32_t* const d = dst.row(y);
       int& earlier = made[static_cast<std::size_t>(sy)];
+      if (earlier >= 0 && whole) {
+        platform::copy_row(d + left, dst.row(earlier) + left, width);
+        earlier = y;
+        continue;
+      }
       for (int i = 0; i < 3; ++i) {
         const RowPlan::Segment& sg = p.seg[i];
         const int n = sg.right - sg.left;
