@@ -47,15 +47,19 @@ ControlButtonBase::ControlButtonBase(Container& c, const std::u16string& control
 
 ControlButtonBase::~ControlButtonBase() = default;
 
-void ControlButtonBase::read_looks(const std::u16string& prefix, ButtonLooksSet& out) {
+void ControlButtonBase::read_looks(const std::u16string& prefix, ButtonLooksSet& out,
+                                   const ButtonLooksSet* plain) {
   static const char16_t* const kNames[] = {u"Normal",      u"NormalFocus",      u"Pressed",
                                            u"Highlighted", u"HighlightedFocus", u"Disabled"};
   // Where each look falls back to: Normal for most, Highlighted for HighlightedFocus.
   static const int kFallback[] = {-1,          kLookNormal,      kLookNormal,
                                   kLookNormal, kLookHighlighted, kLookNormal};
+  const bool own = !plain || get_picture(prefix + kNames[0], Picture()).is_loaded();
   for (int i = 0; i < 6; ++i) {
     const std::u16string property = prefix + kNames[i];
-    const ButtonLooks fallback = kFallback[i] < 0 ? ButtonLooks{} : out[kFallback[i]];
+    const ButtonLooks fallback = !own               ? (*plain)[i]
+                                 : kFallback[i] < 0 ? ButtonLooks{}
+                                                    : out[kFallback[i]];
     out[i].picture = get_picture(property, fallback.picture);
     out[i].font = get_font(property, fallback.font);
     out[i].color = get_color(property, fallback.color);
@@ -68,6 +72,10 @@ void ControlButtonBase::read_button_properties() {
   border_max = get_point(u"BorderMax", border_min);
   read_looks(u"", looks);
   text = get_string(u"Text", u"");
+  // A skin that leaves a keyword out gives the default, also on a reload.
+  halign = HAlignment::CENTER;
+  valign = VAlignment::VCENTER;
+  action = kActionNothing;
   find_keyword(kHAlignmentNames, get_string(u"HAlignment", u""), halign);
   find_keyword(kVAlignmentNames, get_string(u"VAlignment", u""), valign);
   find_keyword(kActionNames, get_string(u"Action", u""), action);
@@ -250,7 +258,7 @@ ControlCheckBox::~ControlCheckBox() = default;
 void ControlCheckBox::read_check_properties() {
   if (mode != kModeCode) {
     checked = get_integer(u"Checked", checked ? 1 : 0) != 0;
-    read_looks(u"Checked", checked_looks);
+    read_looks(u"Checked", checked_looks, &looks);
   }
   unchecked_text = text;
   checked_text = mode == kModeCode ? u"" : get_string(u"CheckedText", u"");

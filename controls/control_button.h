@@ -169,7 +169,10 @@ class ControlButtonBase : public Control {
 
  protected:
   // The looks of prefix P: each look from the properties P + its name, with the fallbacks.
-  void read_looks(const std::u16string& prefix, ButtonLooksSet& out);
+  // The six looks under `prefix`; with `plain`, looks of a set the skin does not give (no
+  // picture for its Normal look) are the plain ones.
+  void read_looks(const std::u16string& prefix, ButtonLooksSet& out,
+                  const ButtonLooksSet* plain = nullptr);
   // Stores a new text, tells the role and redraws (nothing for the current text).
   void change_text(const std::u16string& text);
   // Runs `change` on the press sources and reports a change of the pressed state.

@@ -20,6 +20,8 @@ void ControlFrame::read_frame_properties() {
   if (mode == kModeCode) return;
   border_min = get_point(u"BorderMin", Point{});
   border_max = get_point(u"BorderMax", border_min);
+  halign = HAlignment::CENTER;
+  valign = VAlignment::VCENTER;
   find_keyword(kHAlignmentNames, get_string(u"HAlignment", u""), halign);
   find_keyword(kVAlignmentNames, get_string(u"VAlignment", u""), valign);
   background = get_picture(u"Normal", Picture());

@@ -138,6 +138,11 @@ bool ControlPanel::on_key_up(int key_code) {
   return children->key_up(key_code);
 }
 
+void ControlPanel::dispatch_timer(std::uint64_t id) {
+  Control::dispatch_timer(id);
+  children->timer(id);
+}
+
 void ControlPanel::set_rect(Point new_position, Size new_size) {
   Control::set_rect(new_position, new_size);
   if (children) children->set_geometry(new_position, new_size);

@@ -42,6 +42,8 @@ class ControlPanel : public Control {
   bool on_text(const std::u16string& text) override;
   bool on_key_down(int key_code) override;
   bool on_key_up(int key_code) override;
+  // The panel's own timer, then the broadcast on to its children.
+  void dispatch_timer(std::uint64_t id) override;
   void set_rect(Point position, Size size) override;
   Size design_size() override;
   void reload_properties() override;

@@ -14,6 +14,8 @@ ControlPicture::~ControlPicture() = default;
 
 void ControlPicture::read_picture_properties() {
   if (mode == kModeCode) return;
+  picture_halign = HAlignment::CENTER;
+  picture_valign = VAlignment::VCENTER;
   find_keyword(kHAlignmentNames, get_string(u"PictureHAlignment", u""), picture_halign);
   find_keyword(kVAlignmentNames, get_string(u"PictureVAlignment", u""), picture_valign);
   picture = get_picture(u"Picture", picture);

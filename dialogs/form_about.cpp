@@ -1,18 +1,30 @@
 #include "dialogs/form_about.h"
 
 #include "canvas/picture.h"
+#include "foundation/os/log.h"
 #include "foundation/os/path.h"
 #include "platform/ui/device.h"
 #include "platform/ui/shell.h"
 #include "skin/device.h"
+#include "skin/keys.h"
 #include "skin/string_translator.h"
 
 namespace dialogs {
+
+namespace {
+constexpr char16_t kNoBrowserText[] = u"No program to open web addresses is installed.";
+}  // namespace
 
 std::u16string read_portal(const std::u16string& path) {
   bool opened = false;
   zazaviz::StringTranslator file = zazaviz::StringTranslator::load(os::expand_path(path), &opened);
   return file.translate(u"Portal", kDefaultPortal);
+}
+
+void load_skin_for_screen(zazaviz::Properties& properties) {
+  const platform::Size s = platform::screen_size();
+  properties.load_skin(properties.skin_path(), properties.language_path(),
+                       zazaviz::Size{s.width, s.height});
 }
 
 AboutControls::AboutControls(FormAbout& owner, const std::u16string& text)
@@ -29,8 +41,10 @@ AboutControls::AboutControls(FormAbout& owner, const std::u16string& text)
 void AboutControls::apply() {
   product.set_text(product_text);
   const std::u16string path = os::expand_path(kLogoSkinPath);
-  zazaviz::Picture small(path, form.properties->translate(portal + u"_LOGO_S"), true, 1);
-  zazaviz::Picture medium(path, form.properties->translate(portal + u"_LOGO_M"), true, 1);
+  // At the dialogs skin's scale: the "_x2" files where the screen draws twice as large.
+  const int scale = form.properties->scale();
+  zazaviz::Picture small(path, form.properties->translate(portal + u"_LOGO_S"), true, scale);
+  zazaviz::Picture medium(path, form.properties->translate(portal + u"_LOGO_M"), true, scale);
   const zazaviz::Size room = logo.size;
   const zazaviz::Size m = medium.size();
   const bool medium_fits = medium.is_loaded() && m.width <= room.width && m.height <= room.height;
@@ -60,18 +74,28 @@ int FormAbout::on_click(zazaviz::Control* sender, int value) {
           sender->name == u"btnLOGO" ? controls.portal + u"_LOGO_URL" : u"Orvek_URL";
       // No translation, no address: the key itself is not one.
       const std::u16string url = properties->translate(key, u"");
-      if (!url.empty()) platform::shell::open_url(url);
+      if (!url.empty() && !platform::shell::open_url(url)) {
+        os::get_log() << u"FormAbout: cannot open " << url << u"\n";
+        message_box(properties->translate(u"Metronome"),
+                    properties->translate(u"NoBrowser", kNoBrowserText) + u"\n" + url);
+      }
       return 0;
     }
   }
   return zazaviz::Form::on_click(sender, value);
 }
 
+bool FormAbout::key_down(int key_code) {
+  if (key_code == zazaviz::kKeyEscape && !zazaviz::is_smartphone()) {
+    close();
+    return true;
+  }
+  return zazaviz::Form::key_down(key_code);
+}
+
 int FormAbout::on_command(const std::u16string& command) {
   if (command == u"#ScreenResolution#") {
-    const platform::Size s = platform::screen_size();
-    properties->load_skin(properties->skin_path(), properties->language_path(),
-                          zazaviz::Size{s.width, s.height});
+    load_skin_for_screen(*properties);
     return 0;
   }
   return zazaviz::Form::on_command(command);

@@ -32,6 +32,10 @@ inline constexpr char16_t kLogoSkinPath[] = u"%app_path%/fun";
 // kDefaultPortal when the file or the key is missing.
 std::u16string read_portal(const std::u16string& path = kPortalFile);
 
+// A dialog's answer to "#ScreenResolution#" (a rotation, a new work area): its skin again for the
+// new screen, so it takes the variant that fits.
+void load_skin_for_screen(zazaviz::Properties& properties);
+
 class FormAbout;
 
 struct AboutControls {
@@ -59,8 +63,11 @@ class FormAbout : public zazaviz::Form {
   FormAbout(zazaviz::Form* parent, zazaviz::Properties& properties, const std::u16string& form_name,
             const std::u16string& product_text);
 
-  // "btnOk" closes, "btnLOGO" and "btnOrvek" open their addresses.
+  // "btnOk" closes, "btnLOGO" and "btnOrvek" open their addresses; an address that cannot be
+  // opened (no program for it) is said in a message box and the log.
   int on_click(zazaviz::Control* sender, int value) override;
+  // Escape closes the dialog on a pocket computer, as OK does.
+  bool key_down(int key_code) override;
   // "#ScreenResolution#" (a rotation, a new work area): the dialogs skin again for the new screen,
   // so the dialog takes the variant that fits it.
   int on_command(const std::u16string& command) override;

@@ -47,6 +47,15 @@ std::u16string without_ampersands(std::u16string text) {
   return text;
 }
 
+// The bar's buttons: the items of the left soft key's place first (Play and Stop, one of which
+// shows at a time, so the toggling command keeps its place), then the others, each in order.
+std::vector<MenuManager::Item*> bar_items(MenuManager& menu) {
+  std::vector<MenuManager::Item*> items = menu.items();
+  std::stable_partition(items.begin(), items.end(),
+                        [](MenuManager::Item* i) { return i->placement() == kPlacementOk; });
+  return items;
+}
+
 }  // namespace
 
 void reset_bar_id_pools() {
@@ -181,7 +190,7 @@ void MenuManagerImplPocket::update(Form& form) {
     add_button(left, false, false);
     add_button(right, true, false);
   } else {
-    const std::vector<MenuManager::Item*> items = menu.items();
+    const std::vector<MenuManager::Item*> items = bar_items(menu);
     for (std::size_t i = 0; i < items.size(); ++i) {
       MenuEntry d;
       items[i]->describe(d);
@@ -214,7 +223,7 @@ void MenuManagerImplPocket::on_init_popup(Form& form, shell::PopupMenu* popup,
     }
   } else {
     // Bar buttons took the identifiers from 100 in the order of the items (separators take none).
-    const std::vector<MenuManager::Item*> items = menu.items();
+    const std::vector<MenuManager::Item*> items = bar_items(menu);
     const std::size_t pos = identifier - kFirstCommandId;
     if (pos >= items.size()) return;
     items[pos]->describe(entry);

@@ -9,7 +9,10 @@ namespace zazaviz {
 MenuMainButton::MenuMainButton(Form& form, const std::u16string& control_name,
                                const std::u16string& text, std::int32_t item_order,
                                const std::u16string& item_placement)
-    : Control(form, control_name, kModeCode), caption(text), placement_(item_placement) {
+    : Control(form, control_name, kModeCode),
+      caption(text),
+      placement_(item_placement),
+      default_caption_(text) {
   set_zorder(item_order);
   translate_caption();
   if (visible_to_user()) {
@@ -27,7 +30,7 @@ MenuManager& MenuMainButton::manager() {
 }
 
 void MenuMainButton::translate_caption() {
-  if (!caption.empty()) caption = container->properties->translate(name, caption);
+  if (!default_caption_.empty()) caption = container->properties->translate(name, default_caption_);
 }
 
 void MenuMainButton::describe(MenuEntry& entry) {
@@ -83,6 +86,7 @@ void MenuMainButton::reload_properties() {
 }
 
 void MenuMainButton::set_caption(const std::u16string& value) {
+  default_caption_ = value;
   if (value == caption) return;
   caption = value;
   manager().changed();

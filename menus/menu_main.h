@@ -18,7 +18,7 @@ class Form;
 class MenuMainButton : public Control, public MenuManager::Item {
  public:
   // `caption`, when not empty, is replaced by the translation of `name` (the caption being the
-  // default); `order` becomes the control's ZOrder.
+  // default, at every reload too); `order` becomes the control's ZOrder.
   MenuMainButton(Form& form, const std::u16string& name, const std::u16string& caption,
                  std::int32_t order, const std::u16string& placement = {});
   ~MenuMainButton() override;
@@ -36,7 +36,8 @@ class MenuMainButton : public Control, public MenuManager::Item {
   bool is_focusable() override;
   void reload_properties() override;
 
-  // Each reports changed when the value changes.
+  // Each reports changed when the value changes. A caption set here is also the default the
+  // next reload translates from.
   void set_caption(const std::u16string& caption);
   void set_separator_after(bool value);
   void set_checked(bool value);
@@ -53,6 +54,8 @@ class MenuMainButton : public Control, public MenuManager::Item {
 
  private:
   void translate_caption();
+  // The untranslated caption: a language without the key gives this, not the last translation.
+  std::u16string default_caption_;
   bool listed_ = false;
 };
 

@@ -38,40 +38,37 @@ bool control_kind_registered(const std::u16string& kind_name) {
 void layout_axis(int anchor, std::int32_t origin, std::int32_t extent_now, std::int32_t design,
                  std::int32_t start, std::int32_t extent, std::int32_t& new_start,
                  std::int32_t& new_extent) {
-  // 64-bit products: a large screen times a large position must not overflow.
+  // In 64 bits, the results limited to 32: a large screen times a large position, or nested
+  // panels growing a place at each level, must not wrap round.
   using I = std::int64_t;
-  new_extent = extent;
+  const I o = origin, now = extent_now, d = design, p = start, e = extent;
+  I at = o + p, length = e;
   switch (anchor) {
     case kAnchorBothSide:
-      new_start = origin + start;
-      new_extent = extent + (extent_now - design);
+      length = e + (now - d);
       break;
     case kAnchorMaxSide:
-      new_start = origin + start + (extent_now - design);
+      at = o + p + (now - d);
       break;
     case kAnchorRatio:
-      if (design == 0) {
-        new_start = origin + start;
-      } else {
-        new_start = static_cast<std::int32_t>(origin + I{extent_now} * start / design);
-        new_extent = static_cast<std::int32_t>(I{extent_now} * (extent + start) / design -
-                                               I{extent_now} * start / design);
+      if (d != 0) {
+        at = o + now * p / d;
+        length = now * (e + p) / d - now * p / d;
       }
       break;
     case kAnchorCenter:
       // A design extent of 0 gives no relative place to keep: the control stays where the skin
       // puts it, as RATIO does.
-      if (design == 0) {
-        new_start = origin + start;
-      } else {
-        new_start = static_cast<std::int32_t>(I{extent_now} * (start + extent / 2) / design +
-                                              origin - extent / 2);
-      }
+      if (d != 0) at = now * (p + e / 2) / d + o - e / 2;
       break;
     default:
-      new_start = origin + start;
       break;
   }
+  auto limit = [](I v) {
+    return static_cast<std::int32_t>(std::clamp<I>(v, INT32_MIN, INT32_MAX));
+  };
+  new_start = limit(at);
+  new_extent = limit(length);
 }
 
 Container::Container(Form* form_window, Properties& props, const std::u16string& name,
@@ -98,40 +95,20 @@ void Container::read_design_size() {
   design_size = Size{s.x, s.y};
 }
 
-// Listener: everything goes to the listener.
+// Listener: the seven notifications a control answers with 0 are Listener's own (0 here too);
+// the others go to the listener.
 #define ZAZAVIZ_UP(call) return listener ? listener->call : 0
 int Container::on_click(Control* s, int v) {
   ZAZAVIZ_UP(on_click(s, v));
 }
-int Container::on_double_click(Control* s) {
-  ZAZAVIZ_UP(on_double_click(s));
-}
 int Container::on_changed(Control* s) {
   ZAZAVIZ_UP(on_changed(s));
-}
-int Container::on_pressed(Control* s) {
-  ZAZAVIZ_UP(on_pressed(s));
 }
 int Container::on_released(Control* s) {
   ZAZAVIZ_UP(on_released(s));
 }
-int Container::on_hover_started(Control* s) {
-  ZAZAVIZ_UP(on_hover_started(s));
-}
-int Container::on_hover_ended(Control* s) {
-  ZAZAVIZ_UP(on_hover_ended(s));
-}
-int Container::on_drag_started(Control* s) {
-  ZAZAVIZ_UP(on_drag_started(s));
-}
-int Container::on_drag_ended(Control* s) {
-  ZAZAVIZ_UP(on_drag_ended(s));
-}
 int Container::on_text_changed(Control* s) {
   ZAZAVIZ_UP(on_text_changed(s));
-}
-int Container::on_scrolled(Control* s, int a) {
-  ZAZAVIZ_UP(on_scrolled(s, a));
 }
 int Container::on_checked_changed(Control* s) {
   ZAZAVIZ_UP(on_checked_changed(s));
@@ -434,36 +411,40 @@ bool Container::key_down(int key) {
 }
 
 bool Container::move_focus(bool forward) {
-  std::vector<Control*> candidates;
+  auto candidate = [](Control* c) {
+    return c->is_focusable() && c->visible_to_user() && c->accepts_input();
+  };
+  // The focused control stays in the order even when it can no longer take the focus (hidden,
+  // disabled): the focus then goes to the one after it, not back to the first.
+  std::vector<Control*> order;
+  bool any = false;
   for (Control* c : controls) {
-    if (c->is_focusable() && c->visible_to_user() && c->accepts_input()) candidates.push_back(c);
+    bool can = candidate(c);
+    any = any || can;
+    if (can || c == focused) order.push_back(c);
   }
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Control* a, const Control* b) { return a->tab_order < b->tab_order; });
-  if (candidates.empty()) {
+  if (!any) {
     set_focused_control(nullptr);
     return false;
   }
-  auto at = std::find(candidates.begin(), candidates.end(), focused);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Control* a, const Control* b) { return a->tab_order < b->tab_order; });
+  const auto count = static_cast<std::ptrdiff_t>(order.size());
+  const std::ptrdiff_t at = std::find(order.begin(), order.end(), focused) - order.begin();
+  const std::ptrdiff_t step = forward ? 1 : -1;
+  Control* next = nullptr;
   bool wrapped = false;
-  Control* next;
-  if (forward) {
-    if (at == candidates.end()) {
-      next = candidates.front();
-    } else if (at + 1 == candidates.end()) {
-      next = candidates.front();
-      wrapped = true;
-    } else {
-      next = *(at + 1);
+  std::ptrdiff_t i = at == count ? (forward ? 0 : count - 1) : at + step;
+  for (; i >= 0 && i < count; i += step) {
+    if (candidate(order[i])) {
+      next = order[i];
+      break;
     }
-  } else {
-    if (at == candidates.begin()) {
-      next = candidates.back();
-      wrapped = true;
-    } else if (at == candidates.end()) {
-      next = candidates.back();
-    } else {
-      next = *(at - 1);
+  }
+  if (!next) {
+    wrapped = at != count;
+    for (i = forward ? 0 : count - 1; !next; i += step) {
+      if (candidate(order[i])) next = order[i];
     }
   }
   set_focused_control(next);

@@ -43,18 +43,12 @@ class Container : public Listener {
   Container(Form* window, Properties& properties, const std::u16string& name, int mode,
             Listener* listener);
 
-  // Listener: everything goes to `listener` (none: 0).
+  // Listener: these go to `listener` (none: 0); the seven a control answers with 0 (double
+  // click, pressed, hover and drag started and ended, scrolled) stay the base's 0.
   int on_click(Control* sender, int value) override;
-  int on_double_click(Control* sender) override;
   int on_changed(Control* sender) override;
-  int on_pressed(Control* sender) override;
   int on_released(Control* sender) override;
-  int on_hover_started(Control* sender) override;
-  int on_hover_ended(Control* sender) override;
-  int on_drag_started(Control* sender) override;
-  int on_drag_ended(Control* sender) override;
   int on_text_changed(Control* sender) override;
-  int on_scrolled(Control* sender, int amount) override;
   int on_checked_changed(Control* sender) override;
   int on_item_chosen(Control* sender, int index) override;
   int on_command(const std::u16string& command) override;

@@ -1,5 +1,7 @@
 #include "skin/control.h"
 
+#include <set>
+
 #include "foundation/os/log.h"
 #include "skin/container.h"
 #include "skin/form.h"
@@ -252,9 +254,23 @@ void Control::report_unsupported_string(const std::u16string& property) {
   if (get_string(property, u"199901") != u"199901") report_unsupported(u"String", property);
 }
 
+namespace {
+// What was reported since the form's start or reload began: a reload makes the listed controls
+// anew (their constructors read the common properties) and then reads every control again.
+std::set<std::u16string>& reported() {
+  static std::set<std::u16string> texts;
+  return texts;
+}
+}  // namespace
+
+void begin_unsupported_reports() {
+  reported().clear();
+}
+
 void Control::report_unsupported(const std::u16string& kind, const std::u16string& property) {
   std::u16string text = u"Form {" + container->form_name + u"}\n" + u"Control {" + name + u"}\n" +
                         kind + u" Property {" + property + u"}\n";
+  if (!reported().insert(lookup_name() + u'\n' + text).second) return;
   os::get_log() << u"Unsupported: " << text;
   if (container->window) {
     container->window->message_box(u"Unsupported", text);

@@ -41,6 +41,10 @@ enum Anchor : int {
   kAnchorRatio = 3,
   kAnchorCenter = 4,
 };
+// Starts a new round of "Unsupported" reports (a form's start or reload): within one round each
+// control and property is reported once.
+void begin_unsupported_reports();
+
 // The anchor a keyword names, matched exactly ("MIN_SIDE", "BOTH_SIDE", "MAX_SIDE", "RATIO",
 // "CENTER"); any other text is MIN_SIDE.
 int anchor_from_keyword(const std::u16string& keyword);

@@ -63,6 +63,7 @@ Form::Form(Form* parent_form, Properties& props, const std::u16string& name)
   form_impl = std::make_unique<FormImpl>(*this, parent ? parent->window_handle() : 0);
   form_list().push_back(this);
   register_reload_target(props, *this);
+  begin_unsupported_reports();
   read_form_properties();
   create_listed_controls();
 }
@@ -99,6 +100,7 @@ bool Form::key_up(int key) {
 }
 
 void Form::reload() {
+  begin_unsupported_reports();
   Container::reload();
   read_form_properties();
   set_geometry(position, size);
@@ -120,7 +122,11 @@ void Form::place() {
   platform::WindowHandle w = window_handle();
   platform::Rect current = platform::window_rect(w);
   Point p = get_form_point(u"Position", Point{});
-  if (start_position_x == 6 || start_position_y == 6 || (z.width == 0 && z.height == 0)) return;
+  if (z.width == 0 && z.height == 0) return;
+  if (start_position_x == 6 || start_position_y == 6) {
+    fit_to_window();
+    return;
+  }
   platform::Point wa_origin;
   platform::Size wa_size;
   work_area(wa_origin, wa_size, true);
@@ -167,6 +173,17 @@ void Form::place() {
   axis(start_position_y, r.height, s.height, p.y, wa_origin.y, wa_size.height, ref_y, ref_h,
        current.top, y, height);
   platform::move_window(w, platform::Rect{x, y, x + width, y + height});
+  fit_to_window();
+}
+
+// Moving to the rectangle the window already has sends no size message (and the first one came
+// before the window was attached), so the layout follows the window here as well.
+void Form::fit_to_window() {
+  platform::Size c = platform::client_size(window_handle());
+  Size now{c.width, c.height};
+  if (now == size) return;
+  set_geometry({0, 0}, now);
+  if (form_impl) form_impl->reset_drawing();
 }
 
 void Form::do_modal() {

@@ -57,7 +57,7 @@ class Form : public Container, public FormImplHolder, public ReloadTarget, liba:
   void reload() override;
   bool key_down(int key_code) override;
   bool key_up(int key_code) override;
-  // Places the window by the StartPosition properties.
+  // Places the window by the StartPosition properties and lays the controls out for its size.
   virtual void place();
   virtual bool can_close();
   // Another copy of the program handed over a text: brings the form to the front.
@@ -85,6 +85,8 @@ class Form : public Container, public FormImplHolder, public ReloadTarget, liba:
 
   // The form properties, then place, then the drawing state reset and the menu update.
   void read_form_properties();
+  // Lays the controls out for the window's client size, if the form's size differs.
+  void fit_to_window();
 
   std::unique_ptr<FormMenuState> menu_state;
   bool running = false;

@@ -170,6 +170,7 @@ void FormImpl::pointer_press(int kind, Point point, int flag) {
         platform::recognize_hold_gesture(window, platform::Point{point.x, point.y})) {
       form->context_down(point, 0);
       form->context_up(point, 0);
+      form->pointer_leave();
       return;
     }
   }
@@ -203,6 +204,8 @@ void FormImpl::pointer_release(int kind, Point point) {
   } else {
     form->context_up(point, flag);
   }
+  // A stylus has no hover: once it is lifted, nothing stays highlighted.
+  if (!pressed[kPrimary] && !pressed[kMiddle] && !pressed[kContext]) form->pointer_leave();
 }
 
 std::int64_t FormImpl::handle_message(std::uint32_t id, std::uint64_t wparam, std::int64_t lparam,
@@ -364,6 +367,7 @@ std::int64_t FormImpl::handle_message(std::uint32_t id, std::uint64_t wparam, st
           form->context_up(release_point, double_tap[k]);
         }
       }
+      form->pointer_leave();
       break;
     case msg::kTimer:
       form->timer(wparam);

@@ -71,6 +71,10 @@ const std::u16string& Properties::skin_path() const {
   return impl_->skin_path();
 }
 
+int Properties::scale() const {
+  return impl_->scale();
+}
+
 std::uint32_t Properties::control_node(const std::u16string& form, const std::u16string& control) {
   if (!impl_->valid()) report_no_skin(impl_->skin_path());
   if (!form.empty()) {

@@ -91,6 +91,8 @@ class Properties : liba::Nocopy {
   std::u16string translate(const std::u16string& text) const { return translate(text, text); }
 
   const std::u16string& skin_path() const;
+  // The scale the loaded skin draws at on this screen (1, or 2 on a 192-dpi screen).
+  int scale() const;
   const std::u16string& language_path() const { return translator_->path(); }
 
   // Makes the language at `language_path` current (empty when it cannot be opened), then the

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "audio/file_reader_wav.h"
 #include "dialogs/form_about.h"
@@ -12,6 +13,7 @@
 #include "foundation/os/path.h"
 #include "menus/menu_entry.h"
 #include "menus/menu_manager.h"
+#include "metronome/app/form_practice.h"
 #include "metronome/app/skin_choice.h"
 #include "metronome/app/sound_choice.h"
 #include "metronome/engine/click.h"
@@ -45,7 +47,41 @@ Size current_screen() {
 
 FormMainMetronome::EasyTapControl::EasyTapControl(FormMainMetronome& form,
                                                   const std::u16string& name)
-    : Control(form, name, kModeSkin), owner(&form) {}
+    : Control(form, name, kModeSkin), owner(&form) {
+  pressed_picture = get_picture(u"Pressed", Picture());
+}
+
+void FormMainMetronome::EasyTapControl::reload_properties() {
+  Control::reload_properties();
+  pressed_picture = get_picture(u"Pressed", Picture());
+}
+
+void FormMainMetronome::EasyTapControl::paint(Canvas& canvas, Point dirty_position,
+                                              Size dirty_size) {
+  if (pressed_look) pressed_picture.draw(canvas, position, size);
+  Control::paint(canvas, dirty_position, dirty_size);
+}
+
+void FormMainMetronome::EasyTapControl::show_tap() {
+  pressed_look = true;
+  invalidate();
+  start_timer(pressed_seconds);
+}
+
+void FormMainMetronome::EasyTapControl::on_timer() {
+  if (pressed_look) {
+    pressed_look = false;
+    invalidate();
+    if (owner->tap_count > 0) {
+      start_timer(metronome::TapTempo::reset_seconds - pressed_seconds);
+    } else {
+      stop_timer();
+    }
+    return;
+  }
+  stop_timer();
+  owner->end_tap_count();
+}
 
 void FormMainMetronome::EasyTapControl::on_pointer_down(Point point, int double_tap) {
   owner->tap();
@@ -71,10 +107,13 @@ FormMainMetronome::FormMainMetronome(Properties& properties,
       volume_panel(*this, u"panelVolume"),
       play_check(*this, u"chkPlayStop"),
       tap_control(*this, u"EasyTap"),
-      menu_item(*this, u"Menu", properties.translate(u"Menu"), 1, kPlacementMenu),
+      menu_item(*this, u"Menu", u"Menu", 1, kPlacementMenu),
       main_menu(*this, u"MenuMain"),
       tap_target(player, *this, [this](std::int32_t t) { set_tempo(t); }) {
-  set_clicks(load_click(u"%app_path%/ding.wav"), load_click(u"%app_path%/chpok.wav"));
+  // One statement each: as two arguments of one call their order would be the compiler's.
+  audio::PCMData ding = load_click(u"%app_path%/ding.wav");
+  audio::PCMData chpok = load_click(u"%app_path%/chpok.wav");
+  set_clicks(ding, chpok);
   if (!sound.sound.empty() && sound.sound != metronome::default_sound_set) {
     // Before the engine plays, so the first click is the set's already.
     const std::vector<metronome::SoundSet> sets = list_sound_sets_logged();
@@ -207,6 +246,31 @@ void FormMainMetronome::begin_playing() {
 
 void FormMainMetronome::tap() {
   tap_tempo.tap(platform::tick_count(), tap_target);
+  const std::size_t intervals = tap_tempo.tap_intervals().size();
+  tap_count = intervals < metronome::TapTempo::tempo_intervals
+                  ? static_cast<std::int32_t>(intervals) + 1
+                  : 0;
+  show_tap_count();
+  tap_control.show_tap();
+}
+
+void FormMainMetronome::show_tap_count() {
+  auto* pad = dynamic_cast<ControlFrame*>(find_control(u"frmTapPad"));
+  if (!pad) return;
+  if (tap_count == 0) {
+    if (pad_text) pad->set_text(*pad_text);
+    pad_text.reset();
+    return;
+  }
+  if (!pad_text) pad_text = pad->text;
+  const std::string count =
+      std::to_string(tap_count) + " / " + std::to_string(metronome::TapTempo::tempo_intervals + 1);
+  pad->set_text(std::u16string(count.begin(), count.end()));
+}
+
+void FormMainMetronome::end_tap_count() {
+  tap_count = 0;
+  show_tap_count();
 }
 
 void FormMainMetronome::show_skin_name() {
@@ -361,6 +425,20 @@ void FormMainMetronome::show_about() {
   }
 }
 
+void FormMainMetronome::show_practice() {
+  // On the application skin, in its look; the metronome plays on meanwhile.
+  metronome::PracticeSettings chosen;
+  bool accepted = false;
+  {
+    FormPractice dialog(this, *properties, practice_choice, practice_ms_sitting(),
+                        practice_ms_today());
+    dialog.do_modal();
+    chosen = dialog.chosen;
+    accepted = dialog.accepted;
+  }
+  if (accepted) set_practice(chosen);
+}
+
 int FormMainMetronome::on_click(Control* sender, int) {
   if (sender != &play_check) return 0;
   // The check box has toggled itself already.
@@ -393,6 +471,8 @@ int FormMainMetronome::on_command(const std::u16string& command) {
   } else if (command.starts_with(kSubdivisionCommand)) {
     const std::u16string n = command.substr(std::u16string_view(kSubdivisionCommand).size());
     if (n.size() == 1 && n[0] >= u'1' && n[0] <= u'4') set_subdivision(n[0] - u'0');
+  } else if (command == u"Practice") {
+    show_practice();
   } else if (command == u"About") {
     show_about();
   } else if (command == u"Link") {
@@ -428,6 +508,10 @@ int FormMainMetronome::on_fill_menu(MenuEntry& entry) {
   link.text = properties->translate(u"Link");
   link.checked = link_joined();
   entry.children.add(link);
+  MenuEntry practice_entry;
+  practice_entry.name = u"Practice";
+  practice_entry.text = properties->translate(u"Practice");
+  entry.children.add(practice_entry);
   MenuEntry about;
   about.name = u"About";
   about.text = properties->translate(u"About");
@@ -443,6 +527,9 @@ int FormMainMetronome::on_fill_menu(MenuEntry& entry) {
 void FormMainMetronome::reload() {
   Form::reload();
   show_skin_name();
+  // The pad was made anew with its own text.
+  pad_text.reset();
+  show_tap_count();
 }
 
 bool FormMainMetronome::key_down(int key_code) {

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,14 +39,25 @@ class FormMainMetronome : public zazaviz::Form,
                           public liba::Timer::Listener,
                           private metronome::LinkSync::Owner {
  public:
-  // The tap pad: a stylus press on it is a tap.
+  // The tap pad: a stylus press on it is a tap. Each tap (pad or key) shows its "Pressed"
+  // picture for a moment.
   class EasyTapControl : public zazaviz::Control {
    public:
     EasyTapControl(FormMainMetronome& owner, const std::u16string& name);
     void on_pointer_down(zazaviz::Point point, int double_tap) override;
     void on_pointer_up(zazaviz::Point point, int double_tap) override;
+    void paint(zazaviz::Canvas& canvas, zazaviz::Point dirty_position,
+               zazaviz::Size dirty_size) override;
+    void reload_properties() override;
+    void on_timer() override;
+    // The pressed look for pressed_seconds; the timer then runs on until the series would
+    // start anew, when the pad's count goes.
+    void show_tap();
 
+    static constexpr double pressed_seconds = 0.1;
     FormMainMetronome* owner;
+    zazaviz::Picture pressed_picture;
+    bool pressed_look = false;
   };
 
   // `sound`: the stored sound set and subdivision, in effect from the first click (the default
@@ -102,6 +114,7 @@ class FormMainMetronome : public zazaviz::Form,
   zazaviz::ControlFrame& skin_name() { return skin_name_frame; }
   zazaviz::MenuMainButton& play_soft_key() { return play_item; }
   zazaviz::MenuMainButton& stop_soft_key() { return stop_item; }
+  zazaviz::MenuMainButton& menu_soft_key() { return menu_item; }
 
   // The network tempo session: joined or left at once; the first join starts the session.
   void join_link(bool on);
@@ -127,9 +140,14 @@ class FormMainMetronome : public zazaviz::Form,
 
  private:
   void show_skin_name();
+  // Until the tempo follows the taps, the pad ("frmTapPad") shows how many there are ("3 / 5").
+  void show_tap_count();
+  void end_tap_count();
   void start_playing();
   void stop_playing();
   void show_about();
+  // The practice dialog; its OK applies the choices.
+  void show_practice();
   // The sound sets, the ones not offered written to the log with their reason.
   std::vector<metronome::SoundSet> list_sound_sets_logged();
   // LinkSync::Owner: the session's news, applied without sending it back.
@@ -157,6 +175,8 @@ class FormMainMetronome : public zazaviz::Form,
   std::int32_t min_tempo = 30;
   std::int32_t max_tempo = 240;
   std::uint64_t window_timer = 0;
+  std::int32_t tap_count = 0;              // shown on the pad; 0: the pad's own text
+  std::optional<std::u16string> pad_text;  // the pad's own text while the count shows
   std::u16string sound_name{metronome::default_sound_set};
   metronome::PracticeSettings practice_choice;
   metronome::PracticeStream practice;              // under the engine's lock

@@ -2,6 +2,7 @@
 
 #include "foundation/os/finder.h"
 #include "skin/device.h"
+#include "skin/string_translator.h"
 
 namespace zazaviz {
 
@@ -59,30 +60,42 @@ void select_language(Properties& properties, const std::u16string& name) {
 
 namespace {
 
-template <typename Paths, typename PathOf>
-std::vector<ChoiceItem> menu_items(const Paths& paths, PathOf path_of, const std::u16string& prefix,
-                                   const std::u16string& current) {
+// `text_of` gives an entry's menu text from its path and base name.
+template <typename Paths, typename PathOf, typename TextOf>
+std::vector<ChoiceItem> menu_items(const Paths& paths, PathOf path_of, TextOf text_of,
+                                   const std::u16string& prefix, const std::u16string& current) {
   std::vector<ChoiceItem> items;
   if (paths.size() < 2) return items;
   for (const auto& entry : paths) {
-    const std::u16string base = base_name(path_of(entry));
-    items.push_back(ChoiceItem{prefix + base, base, base == current});
+    const std::u16string& path = path_of(entry);
+    const std::u16string base = base_name(path);
+    items.push_back(ChoiceItem{prefix + base, text_of(path, base), base == current});
   }
   return items;
+}
+
+std::u16string base_text(const std::u16string&, const std::u16string& base) {
+  return base;
+}
+
+// A language names itself ("LanguageName" in its file); the file's base name where it does not.
+std::u16string language_name(const std::u16string& path, const std::u16string& base) {
+  bool opened = false;
+  return StringTranslator::load(path, &opened).translate(u"LanguageName", base);
 }
 
 }  // namespace
 
 std::vector<ChoiceItem> skin_menu_items(const Properties& properties) {
   return menu_items(
-      list_skins(), [](const SkinRecord& r) -> const std::u16string& { return r.path; }, u"Skin_",
-      base_name(properties.skin_path()));
+      list_skins(), [](const SkinRecord& r) -> const std::u16string& { return r.path; }, base_text,
+      u"Skin_", base_name(properties.skin_path()));
 }
 
 std::vector<ChoiceItem> language_menu_items(const Properties& properties) {
   return menu_items(
       list_languages(), [](const std::u16string& p) -> const std::u16string& { return p; },
-      u"Language_", base_name(properties.language_path()));
+      language_name, u"Language_", base_name(properties.language_path()));
 }
 
 namespace {

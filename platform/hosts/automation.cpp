@@ -213,6 +213,7 @@ void ScriptHost::wake() {
 }
 
 void ScriptHost::block(std::int64_t deadline_us) {
+  started_ = true;
   if (real_time_) {
     block_real_time(deadline_us);
     return;

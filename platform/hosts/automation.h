@@ -75,6 +75,9 @@ class ScriptHost : public Host {
   // How long (wall time) another thread may take over its messages before the run is given up.
   void set_settle_timeout_ms(int ms) { settle_timeout_ms_ = ms; }
   bool finished() const { return pc_ >= commands_.size() && !waiting_; }
+  // The program waited for input at least once: false when it ended without running a loop (it
+  // handed its command line over to a running copy).
+  bool started() const { return started_; }
 
  private:
   void step();
@@ -87,6 +90,7 @@ class ScriptHost : public Host {
   std::int64_t wait_end_ = 0;
   std::int64_t stalled_at_ = -1;
   bool ok_ = true;
+  bool started_ = false;
   int settle_timeout_ms_ = 10000;
   bool real_time_ = false;
   std::mutex mutex_;

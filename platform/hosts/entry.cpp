@@ -266,6 +266,12 @@ int run_program(int argc, char** argv, ApplicationEntry app) {
   // The watcher posts into the window system and wakes the host: it stops before they go.
   quit_signals.reset();
   if (script_host && !script_host->ok() && status == 0) status = 1;
+  if (script_host && !script_host->started()) {
+    std::fputs(
+        "metronome: a running copy took the command line and the script did not run; "
+        "for a copy of its own, set METRONOME_RUNTIME_DIR to a folder of its own\n",
+        stderr);
+  }
   set_message_box_handler({});
   reset_window_system();
   host.reset();

@@ -34,6 +34,8 @@ constexpr std::uint32_t kTopBarColor = 0x1F3A5F;
 constexpr std::uint32_t kBottomBarColor = 0x2B2B2B;
 constexpr std::uint32_t kGreyTextColor = 0x808080;
 constexpr int kBarSeparatorGap = 8;
+// The pop-up of the command bar's overflow button: no command of a menu-bar record.
+constexpr std::uint64_t kOverflowCommand = ~std::uint64_t{0};
 
 void request_popup(WindowHandle w, std::uint64_t command, Point anchor, MenuCorner corner) {
   shell_state().popups.push_back(ShellState::Popup{w, command, anchor, corner});
@@ -102,6 +104,20 @@ void draw_down_arrow(DrawContext& dc, int cx, int top, std::uint32_t color) {
 
 }  // namespace
 
+std::u16string shorten_with_ellipsis(std::u16string_view text, int width, int pixel_height) {
+  if (DrawContext::text_width(text, pixel_height) <= width) return std::u16string(text);
+  std::size_t n = text.size();
+  std::u16string out;
+  for (;;) {
+    // Never between the two halves of a surrogate pair.
+    if (n > 0 && text[n - 1] >= 0xD800 && text[n - 1] < 0xDC00) --n;
+    out.assign(text.substr(0, n));
+    out += u'\u2026';
+    if (n == 0 || DrawContext::text_width(out, pixel_height) <= width) return out;
+    --n;
+  }
+}
+
 void draw_bars(Bitmap& screen) {
   Rect top = top_bar_rect();
   DrawContext dc(screen);
@@ -132,6 +148,7 @@ void draw_bars(Bitmap& screen) {
     for (std::size_t i = 0; i < buttons.size(); ++i) {
       const BarButton& b = buttons[i];
       const Rect& r = rects[i];
+      if (r.empty()) continue;  // in the overflow drop-down
       std::uint32_t color = b.enabled ? kBarTextColor : kGreyTextColor;
       dc.fill_rect(r, 0x3A3A3A);
       int x = r.left + 4;
@@ -149,10 +166,17 @@ void draw_bars(Bitmap& screen) {
         int n = std::max(3, bar_height() / 9);
         draw_down_arrow(dc, r.right - n - 3, bottom.top + (bottom.height() - n) / 2, color);
       }
-      if (b.separator_after && i + 1 < buttons.size()) {
+      if (b.separator_after && i + 1 < buttons.size() && !rects[i + 1].empty()) {
         int sx = r.right + kBarSeparatorGap / 2;
         dc.fill_rect(Rect{sx, r.top + 2, sx + 1, r.bottom - 2}, 0x555555);
       }
+    }
+    const Rect more = command_bar_overflow_rect(fg);
+    if (!more.empty()) {
+      dc.fill_rect(more, 0x3A3A3A);
+      int n = std::max(3, bar_height() / 9);
+      draw_down_arrow(dc, (more.left + more.right) / 2, bottom.top + (bottom.height() - n) / 2,
+                      kBarTextColor);
     }
     return;
   }
@@ -164,13 +188,17 @@ void draw_bars(Bitmap& screen) {
     int y = bottom.top + (bottom.height() - th) / 2;
     Rect half_left{0, bottom.top, bottom.width() / 2, bottom.bottom};
     Rect half_right{bottom.width() / 2 + 1, bottom.top, bottom.right, bottom.bottom};
+    // A label wider than its half keeps its start and ends in an ellipsis.
+    const int room = std::max(0, half_left.width() - 4);
+    const std::u16string left = shorten_with_ellipsis(keys.left, room, th);
+    const std::u16string right = shorten_with_ellipsis(keys.right, room, th);
     dc.set_clip(half_left);
-    int lw = DrawContext::text_width(keys.left, th);
-    dc.draw_text((half_left.width() - lw) / 2, y, keys.left,
+    int lw = DrawContext::text_width(left, th);
+    dc.draw_text((half_left.width() - lw) / 2, y, left,
                  keys.left_enabled ? kBarTextColor : kGreyTextColor, th);
     dc.set_clip(half_right);
-    int rw = DrawContext::text_width(keys.right, th);
-    dc.draw_text(half_right.left + (half_right.width() - rw) / 2, y, keys.right,
+    int rw = DrawContext::text_width(right, th);
+    dc.draw_text(half_right.left + (half_right.width() - rw) / 2, y, right,
                  keys.right_enabled ? kBarTextColor : kGreyTextColor, th);
     dc.reset_clip();
   }
@@ -208,6 +236,11 @@ bool handle_bar_press(Point p) {
   std::vector<BarButton> buttons;
   if (command_bar(fg, buttons)) {
     std::vector<Rect> rects = command_bar_rects(fg);
+    const Rect more = command_bar_overflow_rect(fg);
+    if (more.contains(p)) {
+      request_popup(fg, kOverflowCommand, Point{more.right, bottom.top}, MenuCorner::kBottomRight);
+      return true;
+    }
     for (std::size_t i = 0; i < buttons.size(); ++i) {
       if (!rects[i].contains(p) || !buttons[i].enabled) continue;
       if (buttons[i].popup) {
@@ -257,8 +290,58 @@ std::vector<Rect> command_bar_rects(WindowHandle w) {
     out.push_back(Rect::from_size(x, bottom.top + 2, width, bottom.height() - 4));
     x += width + (b.separator_after ? kBarSeparatorGap : 2);
   }
+  // What does not fit leaves room for the overflow button at the right end.
+  if (!out.empty() && out.back().right > bottom.right - 2) {
+    const int limit = bottom.right - 2 - (bottom.height() - 4) - 2;
+    for (Rect& r : out) {
+      if (r.right > limit) r = Rect{};
+    }
+  }
   return out;
 }
+
+Rect command_bar_overflow_rect(WindowHandle w) {
+  const std::vector<Rect> rects = command_bar_rects(w);
+  const bool overflow =
+      std::any_of(rects.begin(), rects.end(), [](const Rect& r) { return r.empty(); });
+  if (!overflow) return Rect{};
+  const Rect bottom = bottom_bar_rect();
+  const int side = bottom.height() - 4;
+  return Rect::from_size(bottom.right - 2 - side, bottom.top + 2, side, side);
+}
+
+namespace {
+
+// The overflow drop-down: one entry per button the bar has no room for. A drop-down button's
+// entry opens that button's own drop-down once chosen.
+void run_overflow_popup(WindowHandle w, Point anchor, MenuCorner corner) {
+  std::vector<BarButton> buttons;
+  if (!command_bar(w, buttons)) return;
+  const std::vector<Rect> rects = command_bar_rects(w);
+  std::vector<MenuItem> items;
+  for (std::size_t i = 0; i < buttons.size() && i < rects.size(); ++i) {
+    if (!rects[i].empty()) continue;
+    MenuItem item;
+    item.text = buttons[i].text;
+    item.command = buttons[i].command;
+    item.enabled = buttons[i].enabled;
+    items.push_back(item);
+  }
+  if (items.empty()) return;
+  const std::uint64_t chosen = track_popup_menu(w, items, anchor, corner);
+  if (chosen == 0 || !is_window(w)) return;
+  for (const BarButton& b : buttons) {
+    if (b.command != chosen) continue;
+    if (b.popup) {
+      request_popup(w, b.command, anchor, corner);
+    } else {
+      send_message(w, msg::kCommand, chosen, 0);
+    }
+    return;
+  }
+}
+
+}  // namespace
 
 void run_pending_popup() {
   ShellState& s = shell_state();
@@ -266,6 +349,10 @@ void run_pending_popup() {
   ShellState::Popup p = s.popups.front();
   s.popups.erase(s.popups.begin());
   if (!is_window(p.window)) return;
+  if (p.command == kOverflowCommand) {
+    run_overflow_popup(p.window, p.anchor, p.corner);
+    return;
+  }
   PopupMenu fresh;
   PopupMenu* menu = internal::menu_bar_popup(p.window, p.command);
   if (!menu) menu = &fresh;

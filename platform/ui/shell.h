@@ -34,6 +34,9 @@ struct SoftKeys {
   bool right_popup = false;
 };
 void set_soft_keys(WindowHandle w, const SoftKeys& keys);
+// `text` as drawn in `width` pixels at `pixel_height`: whole where it fits, else its longest start
+// that fits followed by an ellipsis ("\u2026"; the ellipsis alone where nothing more fits).
+std::u16string shorten_with_ellipsis(std::u16string_view text, int width, int pixel_height);
 void clear_soft_keys(WindowHandle w);
 // False when the window has none.
 bool soft_keys(WindowHandle w, SoftKeys& out);
@@ -111,8 +114,12 @@ struct BarButton {
 void set_command_bar(WindowHandle w, const std::vector<BarButton>& buttons);
 void clear_command_bar(WindowHandle w);
 bool command_bar(WindowHandle w, std::vector<BarButton>& out);
-// Where each button of the foreground window's command bar is, in screen coordinates.
+// Where each button of the foreground window's command bar is, in screen coordinates. Buttons
+// that do not fit the bar get an empty rectangle: they are reached through the overflow button
+// at the bar's right end (command_bar_overflow_rect, empty when everything fits), whose drop-down
+// lists them (a drop-down button's entry opens its own drop-down).
 std::vector<Rect> command_bar_rects(WindowHandle w);
+Rect command_bar_overflow_rect(WindowHandle w);
 
 // Menu bars built from a menu-bar record (platform/ui/resources.h) for a window, the calls the
 // menu layer builds a form's bar with. A bar is the window's soft keys (its first two buttons,

@@ -13,6 +13,7 @@
 namespace platform::shell {
 namespace {
 
+// Sizes at 96 dpi; on a 192-dpi screen everything drawn is twice as large (scale()).
 constexpr int kCheckColumn = 14;
 constexpr int kArrowColumn = 14;
 constexpr int kShortcutGap = 16;
@@ -27,11 +28,23 @@ MenuChooser& chooser() {
   return *c;
 }
 
+int scale() {
+  return screen_dots_per_inch() >= 192 ? 2 : 1;
+}
 int text_px() {
   return std::max(10, bar_height() > 0 ? bar_height() * 11 / 20 : 12);
 }
 int row_height() {
-  return text_px() + 8;
+  return text_px() + 8 * scale();
+}
+int check_column() {
+  return kCheckColumn * scale();
+}
+int arrow_column() {
+  return kArrowColumn * scale();
+}
+int separator_gap() {
+  return kSeparatorGap * scale();
 }
 
 struct Level {
@@ -68,9 +81,9 @@ struct Run {
 };
 
 int row_top(const std::vector<MenuItem>& items, int index) {
-  int y = 2;
+  int y = 2 * scale();
   for (int i = 0; i < index; ++i)
-    y += row_height() + (items[i].separator_after ? kSeparatorGap : 0);
+    y += row_height() + (items[i].separator_after ? separator_gap() : 0);
   return y;
 }
 
@@ -92,12 +105,14 @@ int shortcut_width(const std::vector<MenuItem>& items) {
 
 Size menu_size(const std::vector<MenuItem>& items) {
   int shortcuts = shortcut_width(items);
-  int w = 60;
+  const int s = scale();
+  int w = 60 * s;
   for (const MenuItem& it : items) {
-    w = std::max(w, DrawContext::text_width(label_of(it), text_px()) + kCheckColumn + kArrowColumn +
-                        8 + (shortcuts > 0 ? shortcuts + kShortcutGap : 0));
+    w = std::max(w, DrawContext::text_width(label_of(it), text_px()) + check_column() +
+                        arrow_column() + 8 * s +
+                        (shortcuts > 0 ? shortcuts + kShortcutGap * s : 0));
   }
-  int h = row_top(items, static_cast<int>(items.size())) + 2;
+  int h = row_top(items, static_cast<int>(items.size())) + 2 * s;
   Rect area = menu_area();
   return Size{std::min(w, area.width()), std::min(h, area.height())};
 }
@@ -108,8 +123,9 @@ void keep_selected_in_view(Level& level) {
   int height = client_size(level.window).height;
   int top = row_top(*level.items, level.selected);
   int bottom = top + row_height();
-  if (top - level.scroll < 2) level.scroll = std::max(0, top - 2);
-  if (bottom - level.scroll > height - 2) level.scroll = bottom - (height - 2);
+  const int edge = 2 * scale();
+  if (top - level.scroll < edge) level.scroll = std::max(0, top - edge);
+  if (bottom - level.scroll > height - edge) level.scroll = bottom - (height - edge);
 }
 
 int level_of(Run& run, WindowHandle w) {
@@ -209,10 +225,13 @@ void move_selection(Level& level, int step) {
   invalidate_rect(level.window);
 }
 
-// A check mark: a short stroke down to the right, then a long one up, two pixels thick.
-void draw_check(DrawContext& dc, int left, int mid, std::uint32_t color) {
-  for (int i = 0; i < 3; ++i) dc.fill_rect(Rect::from_size(left + i, mid - 1 + i, 1, 2), color);
-  for (int i = 0; i < 5; ++i) dc.fill_rect(Rect::from_size(left + 3 + i, mid + 1 - i, 1, 2), color);
+// A check mark: a short stroke down to the right, then a long one up, two pixels thick (each
+// pixel an s x s square).
+void draw_check(DrawContext& dc, int left, int mid, int s, std::uint32_t color) {
+  for (int i = 0; i < 3; ++i)
+    dc.fill_rect(Rect::from_size(left + i * s, mid + (i - 1) * s, s, 2 * s), color);
+  for (int i = 0; i < 5; ++i)
+    dc.fill_rect(Rect::from_size(left + (3 + i) * s, mid + (1 - i) * s, s, 2 * s), color);
 }
 
 void paint_level(WindowHandle w, const Level& level) {
@@ -220,42 +239,46 @@ void paint_level(WindowHandle w, const Level& level) {
   if (!begin_paint(w, info)) return;
   Size sz = client_size(w);
   DrawContext dc(*info.surface);
-  Rect inside{1, 1, sz.width - 1, sz.height - 1};
+  const int s = scale();
+  Rect inside{s, s, sz.width - s, sz.height - s};
   dc.fill_rect(Rect{0, 0, sz.width, sz.height}, kMenuBack);
   int th = text_px();
   const auto& items = *level.items;
   int shortcuts = shortcut_width(items);
-  int shortcut_left = sz.width - kArrowColumn - shortcuts;
+  int shortcut_left = sz.width - arrow_column() - shortcuts;
   for (int i = 0; i < static_cast<int>(items.size()); ++i) {
     const MenuItem& it = items[i];
     int top = row_top(items, i) - level.scroll;
     if (top >= sz.height || top + row_height() <= 0) continue;
     dc.set_clip(inside);
-    Rect row = Rect::from_size(1, top, sz.width - 2, row_height());
+    Rect row = Rect::from_size(s, top, sz.width - 2 * s, row_height());
     std::uint32_t fg = it.enabled ? kMenuText : kMenuGrey;
     if (i == level.selected) {
       dc.fill_rect(row, kMenuSelected);
       fg = it.enabled ? 0xFFFFFF : 0xB0B8D0;
     }
-    if (it.checked) draw_check(dc, 3, top + row_height() / 2, fg);
+    if (it.checked) draw_check(dc, 3 * s, top + row_height() / 2, s, fg);
     std::u16string_view shortcut = shortcut_of(it);
-    int label_right = shortcut.empty() ? sz.width - kArrowColumn : shortcut_left - 4;
-    dc.limit_clip(Rect{kCheckColumn, top, label_right, top + row_height()});
-    dc.draw_text(kCheckColumn, top + 4, label_of(it), fg, th);
+    int label_right = shortcut.empty() ? sz.width - arrow_column() : shortcut_left - 4 * s;
+    dc.limit_clip(Rect{check_column(), top, label_right, top + row_height()});
+    dc.draw_text(check_column(), top + 4 * s,
+                 shorten_with_ellipsis(label_of(it), label_right - check_column(), th), fg, th);
     dc.set_clip(inside);
-    if (!shortcut.empty()) dc.draw_text(shortcut_left, top + 4, shortcut, fg, th);
+    if (!shortcut.empty()) dc.draw_text(shortcut_left, top + 4 * s, shortcut, fg, th);
     if (!it.children.empty()) {
-      int cx = sz.width - kArrowColumn + 4, cy = top + row_height() / 2;
+      // A triangle pointing right, one s x s column at a time.
+      int cx = sz.width - arrow_column() + 4 * s, cy = top + row_height() / 2;
       for (int d = 0; d < 4; ++d)
-        dc.fill_rect(Rect{cx + d, cy - 3 + d, cx + d + 1, cy + 4 - d}, fg);
+        dc.fill_rect(Rect{cx + d * s, cy + (d - 3) * s, cx + (d + 1) * s, cy + (4 - d) * s}, fg);
     }
     if (it.separator_after && i + 1 < static_cast<int>(items.size())) {
-      dc.fill_rect(Rect::from_size(3, top + row_height() + kSeparatorGap / 2, sz.width - 6, 1),
-                   kMenuGrey);
+      dc.fill_rect(
+          Rect::from_size(3 * s, top + row_height() + separator_gap() / 2, sz.width - 6 * s, s),
+          kMenuGrey);
     }
   }
   dc.reset_clip();
-  dc.frame_rect(Rect{0, 0, sz.width, sz.height}, kMenuText);
+  for (int k = 0; k < s; ++k) dc.frame_rect(Rect{k, k, sz.width - k, sz.height - k}, kMenuText);
   end_paint(w, info);
 }
 

@@ -26,6 +26,7 @@ constexpr ScreenCase kScreens[] = {
     {false, 320, 240, 1, "P320x188"}, {false, 640, 480, 2, "P320x188"},
     {false, 240, 240, 1, "P240x188"}, {true, 176, 220, 1, "S176x180"},
     {true, 240, 320, 1, "S240x266"},  {true, 320, 240, 1, "S320x240"},
+    {true, 220, 176, 1, "S220x176"},
 };
 
 std::string device_name(const ScreenCase& c) {

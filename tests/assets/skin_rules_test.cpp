@@ -218,7 +218,8 @@ TEST_P(ShippedSkinRules, TouchTargetsAreAtLeast32Pixels) {
   constexpr int kMin = 32;
   const SkinSource source = shipped::source(GetParam());
   std::set<std::u16string> touch_templates;
-  int variants = 0, checked = 0;
+  int checked = 0;
+  std::map<std::u16string, int> variants;  // per form: its pocket variants
   auto check = [&](const FormDef& form) {
     for (const ControlDef& c : form.controls) {
       if (!c.kind) continue;
@@ -240,7 +241,7 @@ TEST_P(ShippedSkinRules, TouchTargetsAreAtLeast32Pixels) {
   for (const FormDef& form : source.forms) {
     const auto devices = form.properties.strings.find(u"Devices");
     if (devices == form.properties.strings.end() || devices->second != u"P") continue;
-    ++variants;
+    ++variants[form.name.substr(0, form.name.find(u'_'))];
     check(form);
     for (const ControlDef& c : form.controls)
       if (auto t = c.properties.strings.find(u"FormTemplate"); t != c.properties.strings.end())
@@ -248,7 +249,8 @@ TEST_P(ShippedSkinRules, TouchTargetsAreAtLeast32Pixels) {
   }
   for (const FormDef& form : source.forms)
     if (touch_templates.count(form.name)) check(form);
-  EXPECT_EQ(variants, 3);
+  EXPECT_FALSE(variants.empty());
+  for (const auto& [name, count] : variants) EXPECT_EQ(count, 3) << str(name);
   EXPECT_GT(checked, 0);
 }
 

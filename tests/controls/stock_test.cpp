@@ -644,6 +644,93 @@ TEST_F(StockTest, APanelPassesFocusOnToItsChildrenAndTakesTheFocusForThem) {
   EXPECT_THAT(form.take(), ElementsAre("click Child 0"));
 }
 
+// Controls made by code keep living through a reload: what the new skin leaves out is the
+// default again, and a check box with only plain looks shows them when checked.
+TEST_F(StockTest, AReloadWithoutAKeywordGivesItsDefault) {
+  auto skin = [](bool keywords) {
+    auto given = [&](const char* lines) { return keywords ? std::string(lines) : std::string(); };
+    return std::string(R"(application "Viruvuror_1.0"
+size 240 320
+bitmap red
+bitmap grey
+form Keys
+  point Size 100 100
+  picture Background grey 0 0 0 0 4 4 4 4 stretch
+  control Btn
+    point Size 10 10
+)") +
+           given(
+               "    string HAlignment \"LEFT\"\n    string VAlignment \"TOP\"\n"
+               "    string Action \"CAPTION\"\n") +
+           "  control Pic\n    point Size 10 10\n" +
+           given(
+               "    string PictureHAlignment \"RIGHT\"\n"
+               "    string PictureVAlignment \"BOTTOM\"\n") +
+           "  control Frm\n    point Size 10 10\n" +
+           given("    string HAlignment \"RIGHT\"\n    string VAlignment \"BOTTOM\"\n") +
+           "  control Box\n    point Position 20 20\n    point Size 10 10\n"
+           "    picture Normal red 0 0 0 0 4 4 4 4 stretch\n";
+  };
+  kit.load_skin(skin(true));
+  Owner form(nullptr, kit.properties(), u"Keys");
+  ControlButton btn(form, u"Btn");
+  ControlPicture pic(form, u"Pic");
+  ControlFrame frm(form, u"Frm");
+  ControlCheckBox box(form, u"Box");
+  ASSERT_EQ(btn.halign, HAlignment::LEFT);
+  ASSERT_EQ(btn.action, kActionCaption);
+  ASSERT_EQ(pic.picture_valign, VAlignment::BOTTOM);
+  ASSERT_EQ(frm.halign, HAlignment::RIGHT);
+  kit.load_skin(skin(false));
+  EXPECT_EQ(btn.halign, HAlignment::CENTER);
+  EXPECT_EQ(btn.valign, VAlignment::VCENTER);
+  EXPECT_EQ(btn.action, kActionNothing);
+  EXPECT_EQ(pic.picture_halign, HAlignment::CENTER);
+  EXPECT_EQ(pic.picture_valign, VAlignment::VCENTER);
+  EXPECT_EQ(frm.halign, HAlignment::CENTER);
+  EXPECT_EQ(frm.valign, VAlignment::VCENTER);
+  EXPECT_EQ(pixel(form, 25, 25), kRed);
+  box.click();
+  ASSERT_TRUE(box.checked);
+  EXPECT_EQ(pixel(form, 25, 25), kRed);
+}
+
+// A stylus has no hover: once it is lifted nothing stays highlighted, on the form or in a panel.
+TEST_F(StockTest, NothingStaysHighlightedAfterATap) {
+  Owner form(nullptr, kit.properties(), u"Main");
+  kit.activate(form);
+  auto* holder = find<ControlPanel>(form, u"Holder");
+  ASSERT_NE(holder, nullptr);
+  kit.down(form, {15, 15});
+  EXPECT_EQ(form.hovered, find<ControlButton>(form, u"Play"));
+  kit.up(form, {15, 15});
+  EXPECT_EQ(form.hovered, nullptr);
+  EXPECT_EQ(pixel(form, 15, 15), kCyan);  // focused, not highlighted
+  kit.tap(form, {57, 7});
+  EXPECT_EQ(form.hovered, nullptr);
+  EXPECT_EQ(holder->children->hovered, nullptr);
+}
+
+TEST_F(StockTest, TimersOfControlsInsidePanelsFire) {
+  Owner form(nullptr, kit.properties(), u"Main");
+  kit.activate(form);
+  auto* holder = find<ControlPanel>(form, u"Holder");
+  ASSERT_NE(holder, nullptr);
+  struct Ticker : Control {
+    using Control::Control;
+    void on_timer() override { ++ticks; }
+    int ticks = 0;
+  };
+  Ticker inside(*holder->children, u"", kModeCode);
+  ControlPanel nested(*holder->children, u"", kModeCode);
+  Ticker deeper(*nested.children, u"", kModeCode);
+  inside.start_timer(0.1);
+  deeper.start_timer(0.1);
+  kit.advance_ms(250);
+  EXPECT_EQ(inside.ticks, 2);
+  EXPECT_EQ(deeper.ticks, 2);
+}
+
 TEST_F(StockTest, APanelWithAnEmptyTemplateHasOnlyItsBackground) {
   Owner form(nullptr, kit.properties(), u"Looks");
   ControlPanel empty(form, u"Empty");

@@ -83,7 +83,8 @@ inline void use_shipped_dialogs(form_kit::FormKit& kit, const std::filesystem::p
   fs::create_directories(app / "skins");
   fs::copy(bin / "skins/dialogs", app / "skins/dialogs", fs::copy_options::recursive);
   for (const char* file : {"portal.txt", "English.lng", "Orvek_LOGO_S.bmp", "Orvek_LOGO_S_8.bmp",
-                           "Orvek_LOGO_M.bmp", "Orvek_LOGO_M_8.bmp"})
+                           "Orvek_LOGO_M.bmp", "Orvek_LOGO_M_8.bmp", "Orvek_LOGO_S_x2.bmp",
+                           "Orvek_LOGO_S_x2_8.bmp", "Orvek_LOGO_M_x2.bmp", "Orvek_LOGO_M_x2_8.bmp"})
     fs::copy_file(bin / file, app / file);
   const platform::Size screen = platform::screen_size();
   kit.properties().load_skin(os::expand_path(dialogs::kDialogsSkin),

@@ -31,4 +31,24 @@ TEST(AboutPhone, TheSmallestShippedVariantTakesTheSmallLogo) {
   zazaviz::clear_control_kinds();
 }
 
+// The link's text keeps clear of its focus frame in every shipped language.
+TEST(AboutPhone, TheLinkTextKeepsClearOfItsFocusFrame) {
+  form_kit::FormKit kit({.smartphone = true, .screen = {176, 220}});
+  zazaviz::register_stock_controls();
+  about_test::use_shipped_dialogs(kit, APP_DIR);
+  for (const char* language : {"English", "French", "German", "Russian", "Spanish"}) {
+    SCOPED_TRACE(language);
+    const std::filesystem::path file =
+        std::filesystem::path(APP_DIR) / (std::string(language) + ".lng");
+    ASSERT_TRUE(kit.properties().load_language(form_kit::FormKit::u16(file)));
+    dialogs::FormAbout about(nullptr, kit.properties(), dialogs::kAboutForm, dialogs::kProductText);
+    const zazaviz::ControlButton& link = about.controls.orvek_button;
+    const zazaviz::Size text = link.looks[0].font.measure(link.text);
+    ASSERT_GT(text.width, 0);
+    // The frame's slices are 7 pixels wide; 3 more keep the text off its inner edge.
+    EXPECT_LE(text.width + 2 * (7 + 3), link.size.width) << text.width;
+  }
+  zazaviz::clear_control_kinds();
+}
+
 }  // namespace

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "canvas/canvas.h"
 #include "menus/menu_bars.h"
 #include "platform/raster/bitmap.h"
+#include "platform/raster/dc.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/window.h"
 #include "tests/dialogs/about_fixture.h"
@@ -39,6 +41,36 @@ TEST(AboutShipped, ThePocketDialogShowsTheMediumLogoAndOpensTheShippedAddresses)
   }
   platform::shell::reset_shell();
   zazaviz::set_menu_manager_factory(nullptr);
+  zazaviz::clear_control_kinds();
+}
+
+// On a 192-dpi screen the logo is drawn from its own double-size art, not enlarged: some 2 x 2
+// block of its pixels is not one colour.
+TEST(AboutShipped, TheLogoIsCrispOnADoubleSizeScreen) {
+  form_kit::FormKit kit({.screen = {480, 640}});
+  zazaviz::register_stock_controls();
+  about_test::use_shipped_dialogs(kit, APP_DIR);
+  {
+    dialogs::FormAbout about(nullptr, kit.properties(), dialogs::kAboutForm, dialogs::kProductText);
+    kit.activate(about);
+    ASSERT_TRUE(about.controls.logo.visible);
+    const zazaviz::Picture& logo = about.controls.logo.picture;
+    const zazaviz::Size size = logo.size();
+    EXPECT_EQ(size.width, 320);  // the medium one, 160 wide at scale 1
+    platform::Bitmap drawn(size.width, size.height, 0xFFFFFF);
+    platform::DrawContext dc(drawn);
+    zazaviz::Canvas canvas(dc, {0, 0}, size);
+    logo.draw(canvas, {0, 0}, size);
+    bool crisp = false;
+    for (int y = 0; y + 1 < size.height && !crisp; y += 2) {
+      for (int x = 0; x + 1 < size.width && !crisp; x += 2) {
+        const std::uint32_t p = drawn.pixel(x, y);
+        crisp = drawn.pixel(x + 1, y) != p || drawn.pixel(x, y + 1) != p ||
+                drawn.pixel(x + 1, y + 1) != p;
+      }
+    }
+    EXPECT_TRUE(crisp);
+  }
   zazaviz::clear_control_kinds();
 }
 

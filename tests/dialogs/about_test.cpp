@@ -98,6 +98,26 @@ TEST_F(About, ALinkWithoutAnAddressOpensNothingAndOkCloses) {
   EXPECT_FALSE(platform::is_visible(about.window_handle()));
 }
 
+// An address no program opens ("-" would read as an option, as a missing opener fails too) is
+// said in the language's words and logged; the dialog stays.
+TEST_F(About, AnAddressThatCannotBeOpenedIsSaid) {
+  use_language("Orvek_URL -orvek\nNoBrowser Kein Browser.\n");
+  FormAbout& about = open();
+  const std::size_t before = kit.message_boxes().size();
+  kit.tap(about, centre(about.controls.orvek_button));
+  const auto boxes = kit.message_boxes();
+  ASSERT_EQ(boxes.size(), before + 1);
+  EXPECT_EQ(boxes.back().text, u"Kein Browser.\n-orvek");
+  EXPECT_NE(kit.log().find(u"FormAbout: cannot open -orvek\n"), std::u16string::npos);
+  EXPECT_TRUE(platform::is_visible(about.window_handle()));
+}
+
+TEST_F(About, EscapeClosesItAsOkDoes) {
+  FormAbout& about = open();
+  kit.key(platform::key::kEscape);
+  EXPECT_FALSE(platform::is_visible(about.window_handle()));
+}
+
 TEST_F(About, ALanguageLoadedWhileItIsOpenChoosesTheLogoAgain) {
   write_logo("Orvek_LOGO_S", 20, 10);
   write_logo("other", 30, 10);

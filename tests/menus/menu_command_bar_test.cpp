@@ -84,6 +84,25 @@ TEST_P(CommandBarTest, EveryItemIsAButtonWithItsImage) {
   EXPECT_THAT(form.commands, ElementsAre("About"));
 }
 
+// Play (order 1) and Stop (order 0) share the soft key's place and show one at a time: the
+// toggling command is the first button in both states, before Menu (order 1).
+TEST_P(CommandBarTest, TheTogglingCommandKeepsItsPlace) {
+  MenuForm form(nullptr, kit.properties(), u"Main");
+  auto& play = form.add(u"Play", u"Play", 1, kPlacementOk);
+  form.add<MenuMainSubMenu>(u"Menu", u"Menu", 1, kPlacementMenu);
+  auto& stop = form.add(u"Stop", u"Stop", 0, kPlacementOk);
+  play.set_visible(false);
+  kit.pump();
+  EXPECT_THAT(bar_buttons(form), ElementsAre("100 Stop img-1", "101 Menu img-1 v"));
+  stop.set_visible(false);
+  play.set_visible(true);
+  kit.pump();
+  EXPECT_THAT(bar_buttons(form), ElementsAre("100 Play img-1", "101 Menu img-1 v"));
+  shell::PopupMenu popup;
+  kit.send(form, platform::msg::kInitMenuPopup, reinterpret_cast<std::uint64_t>(&popup), 101);
+  EXPECT_THAT(form.filled, ElementsAre("Menu"));
+}
+
 TEST_P(CommandBarTest, ADropDownIsFilledByItsGroupAndRoutesTheChoice) {
   MenuForm form(nullptr, kit.properties(), u"Main");
   fill(form);

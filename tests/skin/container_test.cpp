@@ -80,6 +80,33 @@ TEST(LayoutAxisTest, FiveModes) {
   }
 }
 
+// Results beyond 32 bits are limited to the range, whatever the anchor (a panel at 7864080
+// with a child of size -15728400 once wrapped round).
+TEST(LayoutAxisTest, ResultsStayInThe32BitRange) {
+  struct Case {
+    int anchor;
+    std::int32_t origin, now, design, start, extent;
+    std::int32_t want_start, want_extent;
+  };
+  const std::int32_t top = INT32_MAX, bottom = INT32_MIN;
+  const Case cases[] = {
+      {kAnchorRatio, 7864080, 7864080, 1, 0, -15728400, 7864080, bottom},
+      {kAnchorRatio, top - 10, 1000, 10, 10, 10, top, 1000},
+      {kAnchorRatio, 0, 4, 1, bottom, bottom, bottom, bottom},
+      {kAnchorBothSide, 0, 100, 0, 0, top, 0, top},
+      {kAnchorBothSide, 0, bottom, top, 0, 0, 0, bottom},
+      {kAnchorMaxSide, top, 100, 0, 100, 5, top, 5},
+      {kAnchorMinSide, bottom, 10, 10, -1, 5, bottom, 5},
+      {kAnchorCenter, top, 1000, 1, top, 2, top, 2},
+  };
+  for (const Case& c : cases) {
+    std::int32_t s = 0, e = 0;
+    layout_axis(c.anchor, c.origin, c.now, c.design, c.start, c.extent, s, e);
+    EXPECT_EQ(s, c.want_start) << "anchor " << c.anchor << " origin " << c.origin;
+    EXPECT_EQ(e, c.want_extent) << "anchor " << c.anchor << " origin " << c.origin;
+  }
+}
+
 TEST_F(ContainerTest, AnchorsLayTheSkinControlsOutForANewSize) {
   Form form(nullptr, kit.properties(), u"Main");
   EXPECT_EQ(form.design_size, (Size{240, 266}));
@@ -237,6 +264,33 @@ TEST_F(ContainerTest, InactiveContainerKeepsItsFocusSilently) {
   EXPECT_THAT(a.take(), ElementsAre("focus+", "focus-"));
   form.set_active(false);
   EXPECT_THAT(a.take(), ElementsAre());
+}
+
+// Hiding, disabling or making the focused control unfocusable hands the focus to the next in
+// tab order (the last one's goes round to the first).
+TEST_F(ContainerTest, AFocusedControlThatCannotKeepTheFocusHandsItToTheNext) {
+  struct Case {
+    const char* what;
+    void (*take_away)(Control&);
+  };
+  const Case cases[] = {
+      {"hidden", [](Control& c) { c.set_visible(false); }},
+      {"disabled", [](Control& c) { c.set_enabled(false); }},
+      {"unfocusable", [](Control& c) { c.set_focusable(false); }},
+  };
+  for (const Case& k : cases) {
+    for (int from : {1, 2}) {
+      Form form(nullptr, kit.properties(), u"Empty");
+      Recorder third(form, u"", kModeCode), first(form, u"", kModeCode),
+          second(form, u"", kModeCode);
+      first.tab_order = 1, second.tab_order = 2, third.tab_order = 3;
+      form.set_active(true);
+      Control* const want[] = {&first, &second, &third, &first};
+      form.set_focused_control(want[from]);
+      k.take_away(*want[from]);
+      EXPECT_EQ(form.focused, want[from + 1]) << k.what << " from " << from;
+    }
+  }
 }
 
 TEST_F(ContainerTest, NoCandidateClearsTheFocus) {
@@ -443,6 +497,35 @@ TEST_F(ContainerTest, ReloadRebuildsSkinControlsAndKeepsCodeControls) {
   EXPECT_EQ(form.find_control(u"Mine"), &mine);
   EXPECT_NE(form.find_control(u"Min"), nullptr);
   EXPECT_EQ(form.controls.size(), 6u);
+}
+
+// The seven notifications that stop in a control with 0 stop in a container too: the listener
+// never hears them.
+TEST_F(ContainerTest, SevenNotificationsNeverReachTheListener) {
+  struct Loud : Listener {
+    int on_double_click(Control*) override { return 1; }
+    int on_pressed(Control*) override { return 1; }
+    int on_hover_started(Control*) override { return 1; }
+    int on_hover_ended(Control*) override { return 1; }
+    int on_drag_started(Control*) override { return 1; }
+    int on_drag_ended(Control*) override { return 1; }
+    int on_scrolled(Control*, int) override { return 1; }
+  } loud;
+  Container inner(nullptr, kit.properties(), u"", kModeCode, &loud);
+  Recorder child(inner, u"", kModeCode);
+  const std::pair<const char*, int (*)(Listener&, Control*)> slots[] = {
+      {"double click", [](Listener& l, Control* c) { return l.on_double_click(c); }},
+      {"pressed", [](Listener& l, Control* c) { return l.on_pressed(c); }},
+      {"hover started", [](Listener& l, Control* c) { return l.on_hover_started(c); }},
+      {"hover ended", [](Listener& l, Control* c) { return l.on_hover_ended(c); }},
+      {"drag started", [](Listener& l, Control* c) { return l.on_drag_started(c); }},
+      {"drag ended", [](Listener& l, Control* c) { return l.on_drag_ended(c); }},
+      {"scrolled", [](Listener& l, Control* c) { return l.on_scrolled(c, 3); }},
+  };
+  for (auto [what, call] : slots) {
+    EXPECT_EQ(call(inner, &child), 0) << what;
+    EXPECT_EQ(call(child, &child), 0) << what;
+  }
 }
 
 TEST_F(ContainerTest, KindContainerHasNoFormAndNoDesignSize) {

@@ -35,6 +35,12 @@ form Main
     point Size 10 10
   control Unknown Some.Kind
     point Size 10 10
+form Fussy
+  point Size 100 100
+  control Listed Test.Recorder
+    integer WantFocus 1
+  control Made
+    integer WantFocus 1
 kind Test.Kind
   point Size 7 8
   string AnchorX "RATIO"
@@ -124,6 +130,24 @@ TEST_F(ControlTest, UnsupportedPropertyShowsOneMessageBoxAndLogs) {
   // A string property the skin sets the same way, and one it does not set.
   picky.report_unsupported_string(u"Missing");
   EXPECT_EQ(kit.message_boxes().size(), before + 1);
+}
+
+// One report per control and property at the form's start and at each reload, for a control
+// of the skin's list (made anew by the reload) as for one made by code (read again).
+TEST_F(ControlTest, UnsupportedComesOncePerControlAndReload) {
+  auto reports = [&] {
+    std::size_t n = 0;
+    for (const auto& box : kit.message_boxes()) n += box.caption == u"Unsupported";
+    return n;
+  };
+  Form form(nullptr, kit.properties(), u"Fussy");
+  EXPECT_EQ(reports(), 1u);
+  Recorder made(form, u"Made");
+  EXPECT_EQ(reports(), 2u);
+  form.reload();
+  EXPECT_EQ(reports(), 4u);
+  kit.load_skin(kSkin);
+  EXPECT_EQ(reports(), 6u);
 }
 
 TEST_F(ControlTest, TimerIdsComeFromOneCounterAndRestartStopsTheOldTimer) {

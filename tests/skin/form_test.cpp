@@ -43,6 +43,22 @@ form Unsized
 form Inner
   point Size 100 40
   integer StartPosition 2
+form Whole
+  point Size 200 100
+  integer StartPosition 3
+  control Band Test.Recorder
+    point Position 0 0
+    point Size 200 100
+    string AnchorX "BOTH_SIDE"
+    string AnchorY "BOTH_SIDE"
+form Kept
+  point Size 200 100
+  integer StartPosition 6
+  control Band Test.Recorder
+    point Position 0 0
+    point Size 200 100
+    string AnchorX "BOTH_SIDE"
+    string AnchorY "BOTH_SIDE"
 )";
 
 bool contains(const std::u16string& text, const std::u16string& part) {
@@ -114,6 +130,27 @@ TEST_F(FormTest, StartPositionThreeTakesTheWholeWorkAreaHeightOrMore) {
   EXPECT_EQ(rect(form), (platform::Rect{0, 26, 200, 26 + 400}));
 }
 
+// The window already has the rectangle these forms ask for, so no size message comes: the form
+// still lays its controls out for the window.
+TEST_F(FormTest, AFormPlacedOnItsWindowsOwnRectangleIsLaidOutForIt) {
+  for (const char16_t* name : {u"Whole", u"Kept"}) {
+    Form form(nullptr, kit.properties(), name);
+    kit.pump();
+    const platform::Rect wa = platform::work_area_rect();
+    EXPECT_EQ(rect(form), wa);
+    const Size whole{wa.right - wa.left, wa.bottom - wa.top};
+    EXPECT_EQ(form.size, whole);
+    Recorder* band = formtest::find(form, u"Band");
+    ASSERT_NE(band, nullptr);
+    band->fill = true;
+    band->color = Color{255, 0, 0};
+    form.invalidate_rect({}, form.size);
+    kit.pump();
+    EXPECT_EQ(band->size, whole);
+    EXPECT_EQ(kit.pixel(form, whole.width - 1, whole.height - 1), 0x00FF0000u);
+  }
+}
+
 TEST_F(FormTest, StartPositionZeroUsesThePositionProperty) {
   Form form(nullptr, kit.properties(), u"Placed");
   EXPECT_EQ(rect(form), (platform::Rect{7, 40, 107, 90}));
@@ -173,17 +210,18 @@ TEST_F(FormTest, PrivateKeyMessageWithACharacterFallsBackToTheKey) {
   EXPECT_THAT(pad->take(), ElementsAre());
 }
 
+// The stylus lifted, the control under it is left: nothing keeps a hover look.
 TEST_F(FormTest, TapPressesAndReleasesTheControlUnderThePointer) {
   Form form(nullptr, kit.properties(), u"Centered");
   kit.activate(form);
   auto* pad = formtest::find(form, u"Pad");
   pad->take();
   kit.tap(form, {12, 14});
-  EXPECT_THAT(pad->take(), ElementsAre("enter", "focus+", "down 12,14 0", "up 12,14 0"));
+  EXPECT_THAT(pad->take(), ElementsAre("enter", "focus+", "down 12,14 0", "up 12,14 0", "leave"));
   EXPECT_EQ(platform::capture_window(), 0u);
   kit.send(form, platform::msg::kPointerDoubleClick, 0, platform::pack_point(13, 14));
   kit.send(form, platform::msg::kPointerUp, 0, platform::pack_point(13, 15));
-  EXPECT_THAT(pad->take(), ElementsAre("down 13,14 1", "up 13,15 1"));
+  EXPECT_THAT(pad->take(), ElementsAre("enter", "down 13,14 1", "up 13,15 1", "leave"));
 }
 
 TEST_F(FormTest, HoldGestureGivesAContextPressAndReleaseOnly) {
@@ -193,12 +231,12 @@ TEST_F(FormTest, HoldGestureGivesAContextPressAndReleaseOnly) {
   pad->hold_gesture = true;
   pad->take();
   kit.hold(form, {20, 20});
-  EXPECT_THAT(pad->take(),
-              ElementsAre("enter", "focus+", "context-down 20,20 0", "context-up 20,20 0"));
+  EXPECT_THAT(pad->take(), ElementsAre("enter", "focus+", "context-down 20,20 0",
+                                       "context-up 20,20 0", "leave"));
   // A tap where the gesture is wanted still presses: the release ends the recognition.
   kit.advance_ms(1000);  // no double tap
   kit.tap(form, {21, 20});
-  EXPECT_THAT(pad->take(), ElementsAre("down 21,20 0", "up 21,20 0"));
+  EXPECT_THAT(pad->take(), ElementsAre("enter", "down 21,20 0", "up 21,20 0", "leave"));
 }
 
 TEST_F(FormTest, LosingTheCaptureReleasesAtTheLastReleasePoint) {
@@ -209,7 +247,7 @@ TEST_F(FormTest, LosingTheCaptureReleasesAtTheLastReleasePoint) {
   EXPECT_EQ(platform::capture_window(), form.window_handle());
   pad->take();
   kit.send(form, platform::msg::kCaptureLost);
-  EXPECT_THAT(pad->take(), ElementsAre("up -1,-1 0"));
+  EXPECT_THAT(pad->take(), ElementsAre("up -1,-1 0", "leave"));
   EXPECT_TRUE(contains(kit.log(), u"WM_CAPTURECHANGED\n"));
   kit.up(form, {20, 20});  // nothing pressed any more
   EXPECT_THAT(pad->take(), ElementsAre());

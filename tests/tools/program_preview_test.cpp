@@ -56,15 +56,17 @@ TEST_P(ProgramSheet, ToolWritesTheSheetOfTheProgramsScreens) {
   const platform::Bitmap sheet = platform::read_png(out);
   ASSERT_FALSE(sheet.empty());
   EXPECT_EQ(sheet.width(), 2016);
-  EXPECT_EQ(sheet.height(), 2072);
+  EXPECT_EQ(sheet.height(), 3048);
   EXPECT_EQ((platform::Size{sheet.width(), sheet.height()}), skintool::program_sheet_size());
   EXPECT_TRUE(
       fs::exists(std::string(PREVIEW_DIR) + "/" + name + "-program-phone-176x220-about.png"));
+  EXPECT_TRUE(
+      fs::exists(std::string(PREVIEW_DIR) + "/" + name + "-program-phone-176x220-practice.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, ProgramSheet, testing::Values("Daylight", "Stage"));
 
-TEST(ProgramPreview, ShowsTheMainFormAndTheAboutDialogOnEveryScreen) {
+TEST(ProgramPreview, ShowsTheMainFormAndBothDialogsOnEveryScreen) {
   const skintool::ProgramPreview r = skintool::preview_in_program(
       std::string(APP_DIR) + "/skins/Daylight/Daylight.skin", options_for(PROGRAM));
   EXPECT_TRUE(r.problems.empty()) << r.problems.front();
@@ -75,6 +77,9 @@ TEST(ProgramPreview, ShowsTheMainFormAndTheAboutDialogOnEveryScreen) {
     EXPECT_EQ(shot.main.height(), shot.screen.height);
     EXPECT_EQ(shot.about.width(), shot.screen.width);
     EXPECT_NE(shot.main.pixels(), shot.about.pixels());
+    EXPECT_EQ(shot.practice.width(), shot.screen.width);
+    EXPECT_NE(shot.practice.pixels(), shot.main.pixels());
+    EXPECT_NE(shot.practice.pixels(), shot.about.pixels());
   }
 }
 
@@ -111,7 +116,7 @@ TEST(ProgramPreview, SaysWhenTheProgramShowsAnotherSkin) {
 TEST(ProgramPreview, AFailedScreenStillHasItsPlaceOnTheSheet) {
   skintool::ProgramPreview r;
   for (const skintool::PreviewScreen& s : skintool::standard_screens())
-    r.shots.push_back({s, {}, {}});
+    r.shots.push_back({s, {}, {}, {}});
   const platform::Bitmap sheet = skintool::program_contact_sheet(r, {}, "none");
   EXPECT_EQ((platform::Size{sheet.width(), sheet.height()}), skintool::program_sheet_size());
 }

@@ -145,6 +145,7 @@ int do_program_preview(const std::string& skin_path, const std::string& out,
                              std::to_string(shot.screen.height);
     written = platform::write_png(shot.main, name + "-main.png") && written;
     written = platform::write_png(shot.about, name + "-about.png") && written;
+    written = platform::write_png(shot.practice, name + "-practice.png") && written;
   }
   if (!written) {
     std::cerr << out << ": cannot write\n";
@@ -217,7 +218,8 @@ int main(int argc, char** argv) {
   auto* preview = app.add_subcommand(
       "preview",
       "run the program (next to this tool) with a skin on every standard screen and put its main "
-      "form and about dialog into a contact sheet; --layout draws a form from the skin alone");
+      "form, about and practice dialogs into a contact sheet; --layout draws a form from the skin "
+      "alone");
   preview->add_option("SKIN", preview_path, ".skin file or archive")->required();
   preview->add_option("-o,--output", preview_out, "the PNG to write")->required();
   auto* layout_flag = preview->add_flag(

@@ -21,8 +21,10 @@ using namespace zazaviz;
 
 constexpr int kGap = 16, kLabel = 30, kTitle = 28, kInner = 8;
 
-// The main form, then the about dialog from the "Menu" soft key (SOFT2 on both device kinds),
-// whose last two items are About and Exit: Up from the first item wraps round to Exit.
+// The main form, the about dialog and the practice dialog from the "Menu" soft key (SOFT2 on
+// both device kinds). Counted from the menu's end (Up from its first item wraps to "Exit"), so
+// entries added above them change nothing: "About" is the last but one, "Practice" right above.
+// The about dialog's OK (SOFT1) closes it again.
 std::string script_for(const std::filesystem::path& dir) {
   return "wait 1s\n"
          "screenshot " +
@@ -36,6 +38,18 @@ std::string script_for(const std::filesystem::path& dir) {
          "wait 1s\n"
          "screenshot " +
          (dir / "about.png").string() +
+         "\n"
+         "key press SOFT1\n"
+         "wait 300ms\n"
+         "key press SOFT2\n"
+         "wait 300ms\n"
+         "key press UP\n"
+         "key press UP\n"
+         "key press UP\n"
+         "key press RETURN\n"
+         "wait 1s\n"
+         "screenshot " +
+         (dir / "practice.png").string() +
          "\n"
          "quit\n";
 }
@@ -124,7 +138,7 @@ ProgramPreview preview_in_program(const std::string& skin_path,
                                   const ProgramPreviewOptions& options) {
   ProgramPreview result;
   const std::vector<PreviewScreen>& screens = standard_screens();
-  for (const PreviewScreen& s : screens) result.shots.push_back({s, {}, {}});
+  for (const PreviewScreen& s : screens) result.shots.push_back({s, {}, {}, {}});
   auto fail_all = [&](const std::string& why) {
     for (const PreviewScreen& s : screens) result.problems.push_back(label(s) + ": " + why);
     return result;
@@ -211,14 +225,18 @@ ProgramPreview preview_in_program(const std::string& skin_path,
     if (why.empty()) {
       shot.main = platform::read_png((dir / "main.png").string());
       shot.about = platform::read_png((dir / "about.png").string());
+      shot.practice = platform::read_png((dir / "practice.png").string());
       const std::string shown = saved_skin(dir / "registry" / "HKEY_CURRENT_USER.reg");
-      if (shot.main.empty() || shot.about.empty()) {
+      if (shot.main.empty() || shot.about.empty() || shot.practice.empty()) {
         why = "the program wrote no screenshot";
       } else if (lower(shown) != lower(name)) {
         why = "the program showed the skin \"" + shown + "\" instead (does " + name +
               " fit this device and screen?)";
       } else if (shot.main.pixels() == shot.about.pixels()) {
         why = "the about dialog did not open";
+      } else if (shot.practice.pixels() == shot.main.pixels() ||
+                 shot.practice.pixels() == shot.about.pixels()) {
+        why = "the practice dialog did not open";
       }
     }
     if (!why.empty()) {
@@ -226,6 +244,7 @@ ProgramPreview preview_in_program(const std::string& skin_path,
       result.problems.push_back(where + ": " + why);
       shot.main = {};
       shot.about = {};
+      shot.practice = {};
     }
   }
   fs::remove_all(temp, ec);
@@ -237,7 +256,7 @@ platform::Size program_sheet_size() {
   for (const PreviewScreen& s : standard_screens()) {
     const int row = s.smartphone ? 1 : 0;
     widths[row] += s.width + kGap;
-    heights[row] = std::max(heights[row], 2 * s.height + kInner);
+    heights[row] = std::max(heights[row], 3 * s.height + 2 * kInner);
   }
   return {std::max(widths[0], widths[1]),
           kTitle + 2 * (kLabel + kGap) + heights[0] + heights[1] + kGap};
@@ -256,7 +275,7 @@ platform::Bitmap program_contact_sheet(const ProgramPreview& preview, const Prev
            HAlignment::LEFT, VAlignment::VCENTER);
   int pocket_height = 0;
   for (const PreviewScreen& s : standard_screens())
-    if (!s.smartphone) pocket_height = std::max(pocket_height, 2 * s.height + kInner);
+    if (!s.smartphone) pocket_height = std::max(pocket_height, 3 * s.height + 2 * kInner);
   int x[2] = {kGap, kGap};
   const int y[2] = {kTitle, kTitle + kLabel + pocket_height + kGap};
   auto paste = [&](const platform::Bitmap& image, int left, int top) {
@@ -267,7 +286,7 @@ platform::Bitmap program_contact_sheet(const ProgramPreview& preview, const Prev
     const ProgramShot& shot = preview.shots[i];
     const PreviewScreen& s = shot.screen;
     const int row = s.smartphone ? 1 : 0;
-    std::string first = label(s), second = "main form, about dialog";
+    std::string first = label(s), second = "main form, about, practice";
     if (i < layout.shots.size()) {
       first += "  x" + std::to_string(layout.shots[i].scale);
       if (!layout.shots[i].variant.empty()) second = layout.shots[i].variant;
@@ -278,12 +297,15 @@ platform::Bitmap program_contact_sheet(const ProgramPreview& preview, const Prev
                HAlignment::LEFT, VAlignment::VCENTER);
     const int top = y[row] + kLabel;
     if (shot.main.width() == s.width && shot.main.height() == s.height &&
-        shot.about.width() == s.width && shot.about.height() == s.height) {
+        shot.about.width() == s.width && shot.about.height() == s.height &&
+        shot.practice.width() == s.width && shot.practice.height() == s.height) {
       paste(shot.main, x[row], top);
       paste(shot.about, x[row], top + s.height + kInner);
+      paste(shot.practice, x[row], top + 2 * (s.height + kInner));
     } else {
       // A failed run: its screens dark, with the word that it failed.
-      canvas.fill_rect({x[row], top}, {s.width, 2 * s.height + kInner}, Color{0x40, 0x10, 0x10});
+      canvas.fill_rect({x[row], top}, {s.width, 3 * s.height + 2 * kInner},
+                       Color{0x40, 0x10, 0x10});
       small.draw(canvas, light, u"the program failed here", {x[row], top}, {s.width, s.height},
                  HAlignment::CENTER, VAlignment::VCENTER);
     }

@@ -1,6 +1,7 @@
-// `metronome-skin preview`: the real program's main form and about dialog with a skin, on every
-// standard screen. Each screen is one run of the program (headless, virtual time, no sound) with
-// a registry of its own that points the skin finder at the skin's folder and chooses the skin.
+// `metronome-skin preview`: the real program's main form, about and practice dialogs with a skin,
+// on every standard screen. Each screen is one run of the program (headless, virtual time, no
+// sound) with a registry of its own that points the skin finder at the skin's folder and chooses
+// the skin.
 #pragma once
 
 #include <string>
@@ -14,8 +15,9 @@ namespace skintool {
 
 struct ProgramShot {
   PreviewScreen screen;
-  platform::Bitmap main;   // the whole screen, bars included; empty when the run failed
-  platform::Bitmap about;  // the same with the about dialog open
+  platform::Bitmap main;      // the whole screen, bars included; empty when the run failed
+  platform::Bitmap about;     // the same with the about dialog open
+  platform::Bitmap practice;  // the same with the practice dialog open
 };
 
 struct ProgramPreview {
@@ -35,9 +37,9 @@ ProgramPreview preview_in_program(const std::string& skin_path,
                                   const ProgramPreviewOptions& options);
 
 // The screens in two rows (pocket computers, keypad phones), each screen's main form above its
-// about dialog, under a label with the screen, the scale and the form variant of `layout` (the
-// layout preview of the same skin, for those labels; may have no shots). A failed screen shows
-// its reason instead.
+// about and practice dialogs, under a label with the screen, the scale and the form variant of
+// `layout` (the layout preview of the same skin, for those labels; may have no shots). A failed
+// screen shows its reason instead.
 platform::Bitmap program_contact_sheet(const ProgramPreview& preview, const PreviewResult& layout,
                                        const std::string& title);
 

@@ -392,8 +392,8 @@ void bars(Canvas& canvas, const SkinDevice& d, int scale, const std::u16string& 
 
 const std::vector<PreviewScreen>& standard_screens() {
   static const std::vector<PreviewScreen> screens = {
-      {false, 240, 320}, {false, 480, 640}, {false, 320, 240}, {false, 640, 480},
-      {false, 240, 240}, {true, 176, 220},  {true, 240, 320},  {true, 320, 240}};
+      {false, 240, 320}, {false, 480, 640}, {false, 320, 240}, {false, 640, 480}, {false, 240, 240},
+      {true, 176, 220},  {true, 240, 320},  {true, 320, 240},  {true, 220, 176}};
   return screens;
 }
 

@@ -19,7 +19,7 @@ struct PreviewScreen {
   int height = 0;
 };
 // Pocket computer 240x320, 480x640, 320x240, 640x480, 240x240; keypad phone 176x220, 240x320,
-// 320x240.
+// 320x240 and the 176x220 one turned, 220x176.
 const std::vector<PreviewScreen>& standard_screens();
 
 struct PreviewShot {

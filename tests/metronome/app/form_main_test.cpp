@@ -3,7 +3,10 @@
 #include "metronome/app/form_main.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,7 +37,8 @@ const fs::path kBin = BIN_DIR;
 // the build.
 std::unique_ptr<FormMainMetronome> open_main_form(form_kit::FormKit& kit,
                                                   const std::vector<std::string>& skins,
-                                                  const std::vector<std::string>& languages) {
+                                                  const std::vector<std::string>& languages,
+                                                  const std::function<void()>& before = {}) {
   const fs::path app = fs::path(kit.dir()) / "app";
   fs::create_directories(app / "skins");
   for (const std::string& s : skins)
@@ -45,6 +49,7 @@ std::unique_ptr<FormMainMetronome> open_main_form(form_kit::FormKit& kit,
   zazaviz::install_menu_managers();
   zazaviz::select_skin(kit.properties(), u"");
   zazaviz::select_language(kit.properties(), u"");
+  if (before) before();
   auto form = std::make_unique<FormMainMetronome>(kit.properties());
   kit.activate(*form);
   form->menu_manager().update(*form);  // as do_modal does first
@@ -95,6 +100,29 @@ TEST_F(FormMain, ConstructionEndsAtTempo30AndPattern7Playing) {
   // The soft keys' default texts when the language has none for them.
   EXPECT_EQ(form->play_soft_key().caption, kit.properties().translate(u"Play", u"Play:)"));
   EXPECT_EQ(form->stop_soft_key().caption, kit.properties().translate(u"Stop", u"Stop:)"));
+}
+
+// The order the program opens its files in, as the folder's watcher sees it.
+TEST_F(FormMain, TheClicksLoadDingFirst) {
+  const fs::path app = fs::path(kit.dir()) / "app";
+  const int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  form = open_main_form(kit, {"Daylight"}, {"English"},
+                        [&] { ASSERT_GE(inotify_add_watch(watch, app.c_str(), IN_OPEN), 0); });
+  std::vector<std::string> opened;
+  alignas(inotify_event) char buffer[8192];
+  for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      const std::string name = event->len ? event->name : "";
+      if (name.ends_with(".wav")) opened.push_back(name);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  close(watch);
+  ASSERT_FALSE(opened.empty());
+  EXPECT_EQ(opened.front(), "ding.wav");
+  EXPECT_NE(std::find(opened.begin(), opened.end(), "chpok.wav"), opened.end());
 }
 
 TEST_F(FormMain, ChoosingATempoNameSetsItsFirstTempoAndStays) {
@@ -190,11 +218,11 @@ TEST_F(FormMain, SoftKeyAndCheckBoxAlternate) {
 TEST_F(FormMain, TheMenuOffersChoicesOnlyWhenThereAreSome) {
   start();
   EXPECT_EQ(menu(), (std::vector<std::u16string>{u"MenuSkin", u"MenuLanguage", u"MenuSubdivision",
-                                                 u"Link", u"About", u"Exit"}));
+                                                 u"Link", u"Practice", u"About", u"Exit"}));
   MenuEntry entry;
   entry.name = u"Menu";
   form->on_fill_menu(entry);
-  EXPECT_TRUE(entry.children[4].separator_after);
+  EXPECT_TRUE(entry.children[5].separator_after);
   EXPECT_EQ(entry.children[3].name, u"Link");
   EXPECT_FALSE(entry.children[3].checked);  // off unless asked for
   ASSERT_EQ(entry.children[0].children.size(), 2u);
@@ -209,7 +237,8 @@ TEST_F(FormMain, TheMenuOffersChoicesOnlyWhenThereAreSome) {
 
 TEST_F(FormMain, OneSkinOneLanguageAndOneSoundGiveNoChoiceOfThem) {
   start({"Daylight"}, {"English"});
-  EXPECT_EQ(menu(), (std::vector<std::u16string>{u"MenuSubdivision", u"Link", u"About", u"Exit"}));
+  EXPECT_EQ(menu(), (std::vector<std::u16string>{u"MenuSubdivision", u"Link", u"Practice", u"About",
+                                                 u"Exit"}));
 }
 
 // The shipped sets copied into the program folder, and a user set that cannot be played.
@@ -230,7 +259,7 @@ TEST_F(FormMain, TheSoundAndSubdivisionMenusChooseAndCheckTheirItems) {
     return MenuEntry{};
   };
   EXPECT_EQ(menu(), (std::vector<std::u16string>{u"MenuSound", u"MenuSubdivision", u"Link",
-                                                 u"About", u"Exit"}));
+                                                 u"Practice", u"About", u"Exit"}));
   MenuEntry sound = submenu(u"MenuSound");
   EXPECT_EQ(sound.text, u"Klang");
   std::vector<std::u16string> names;
@@ -265,6 +294,47 @@ TEST_F(FormMain, TheSoundAndSubdivisionMenusChooseAndCheckTheirItems) {
   EXPECT_EQ(form->subdivision(), 3);
   platform::override_folder(platform::Folder::windows, "");
 }
+
+// Each tap presses the pad for a moment; until the tempo follows (the fifth tap) the pad counts
+// the taps, and a pause that starts the series anew gives it its own text back.
+class TapPad : public FormMain, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TapPad, ShowsEachTapAndCountsUntilTheTempoFollows) {
+  {
+    start({GetParam()}, {"English"});
+    auto* pad = dynamic_cast<zazaviz::ControlFrame*>(form->find_control(u"frmTapPad"));
+    ASSERT_NE(pad, nullptr);
+    const zazaviz::Point edge{pad->position.x + 1, pad->position.y + pad->size.height / 2};
+    const auto shown = [&] {
+      form->invalidate_rect({}, form->size);
+      kit.pump();
+      return kit.pixel(*form, edge.x, edge.y);
+    };
+    const std::uint32_t plain = shown();
+    kit.advance_ms(4000);
+    const std::u16string own = pad->text;
+    const std::u16string counts[] = {u"1 / 5", u"2 / 5", u"3 / 5", u"4 / 5", own};
+    for (const std::u16string& want : counts) {
+      form->tap();
+      EXPECT_EQ(pad->text, want);
+      EXPECT_NE(shown(), plain);  // pressed
+      kit.advance_ms(150);
+      EXPECT_EQ(shown(), plain);
+      kit.advance_ms(350);
+    }
+    EXPECT_EQ(form->current_tempo(), 120);
+    kit.advance_ms(4000);
+    form->tap();
+    EXPECT_EQ(pad->text, u"1 / 5");
+    form->on_command(u"#ScreenResolution#");  // a reload keeps the count
+    pad = dynamic_cast<zazaviz::ControlFrame*>(form->find_control(u"frmTapPad"));
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->text, u"1 / 5");
+    kit.advance_ms(3100);
+    EXPECT_EQ(pad->text, own);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(BothSkins, TapPad, ::testing::Values("Daylight", "Stage"));
 
 TEST_F(FormMain, DigitAndEnterKeysTapEvenWithASelectorFocused) {
   start();
@@ -313,6 +383,19 @@ TEST_F(FormMain, TheWindowIsTitledWithTheProgramsNameInTheLanguage) {
   EXPECT_EQ(title(), u"Metronom");
   kit.rotate();
   EXPECT_EQ(title(), u"Metronom");
+}
+
+// A language without the soft keys' keys gives their built-in texts, not the last language's.
+TEST_F(FormMain, ALanguageWithoutTheKeysGivesTheBuiltInCaptions) {
+  start();
+  std::ofstream(fs::path(kit.dir()) / "app" / "Bare.lng") << "Tap Tap\n";
+  form->on_command(u"Language_German");
+  ASSERT_EQ(form->play_soft_key().caption, u"Start");
+  ASSERT_EQ(form->menu_soft_key().caption, u"Men\u00fc");
+  form->on_command(u"Language_Bare");
+  EXPECT_EQ(form->play_soft_key().caption, u"Play:)");
+  EXPECT_EQ(form->stop_soft_key().caption, u"Stop:)");
+  EXPECT_EQ(form->menu_soft_key().caption, u"Menu");
 }
 
 TEST_F(FormMain, ReloadsKeepTheState) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Two copies of the program in one tempo session, inside a network namespace of its own (run
 # through tests/support/in_netns.sh): they agree on one tempo, their captured downbeats coincide,
-# a third peer's tempo reaches both and they play on when it vanishes. Without --link the program
+# a third peer's tempo reaches both, and they play on together when a fourth vanishes. Without --link the program
 # sends nothing.
 # usage: link_program_test.sh METRONOME LINK_PEER
 set -u
@@ -40,7 +40,13 @@ sleep 0.7
 start b 150 --link
 sleep 2
 "$peer" --tempo=133 --wait-peers=2 --hold=1 >"$work/peer.log" 2>&1 || fail "third peer: $(cat "$work/peer.log")"
-sleep 5  # the third peer is gone; the two play on together
+# A fourth peer joins and vanishes without leaving (killed): the two play on together.
+"$peer" --wait-peers=9 --hold=30 >"$work/vanishing.log" 2>&1 &
+vanishing=$!
+sleep 1.5
+kill -KILL "$vanishing"
+wait "$vanishing" 2>/dev/null
+sleep 6
 stop a
 stop b
 ta=$(tempo_of a) tb=$(tempo_of b)

@@ -393,6 +393,59 @@ TEST_F(Program, TheStoredSoundAndSubdivisionArePlayed) {
   EXPECT_EQ(value("Subdivision"), "2");
 }
 
+// Practice settings stored beside the "Metronome" key, in the registry file's syntax.
+std::string practice_key(const std::string& values) {
+  return "\n[HKEY_CURRENT_USER\\Software\\Orvek\\Practice]\n" + values;
+}
+
+// Start on the one: Play begins a measure with its accent at once, within one block of the
+// press, instead of resuming mid-measure behind what the device still held.
+TEST_F(Program, StartOnTheOneGivesTheAccentWithinOneBlockOfPlay) {
+  seed("\"Pattern\"=dword:00000003\n" + practice_key("\"StartOnOne\"=dword:00000001\n"));
+  const fs::path wav = dir / "audio.wav";
+  // 60 BPM 4/4: stopped at 2.7 s (mid-beat), Play at 3.7 s.
+  ASSERT_EQ(run("wait 2700ms\nkey press SOFT1\nwait 1s\nkey press SOFT1\nwait 2s\nquit\n",
+                "wav:" + wav.string()),
+            0)
+      << output();
+  const std::vector<std::int16_t> s = samples_of(read(wav));
+  const std::vector<std::int16_t> accent =
+      click_of(fs::path(METRONOME_BIN).parent_path() / "ding.wav");
+  const std::size_t play = 37 * 4410;
+  ASSERT_GT(s.size(), play + 44100);
+  std::size_t onset = play;
+  while (onset < s.size() && s[onset] == 0) ++onset;
+  std::size_t lead = 0;
+  while (accent[lead] == 0) ++lead;
+  EXPECT_LT(onset - play, 4096u) << "the first click after Play";
+  for (std::size_t k = 0; k + lead < 4410; ++k)
+    ASSERT_EQ(s[onset + k], accent[lead + k]) << "the accent, frame " << k;
+  EXPECT_EQ(value("TempoBPM"), "60");
+}
+
+// A stored practice program plays from the start, and metronome-render with the same settings
+// writes the same samples.
+TEST_F(Program, APracticeProgramPlaysAsMetronomeRenderWritesIt) {
+  seed("\"TempoBPM\"=dword:00000064\n\"Pattern\"=dword:00000003\n" +
+       practice_key("\"Trainer\"=dword:00000001\n\"Gap\"=dword:00000001\n"
+                    "\"CountIn\"=dword:00000001\n"));
+  const fs::path wav = dir / "audio.wav";
+  ASSERT_EQ(run("wait 20s\nquit\n", "wav:" + wav.string()), 0) << output();
+  const std::vector<std::int16_t> s = samples_of(read(wav));
+  const fs::path rendered = dir / "render.wav";
+  const std::string render = (fs::path(METRONOME_BIN).parent_path() / "metronome-render").string() +
+                             " --tempo=100 --pattern=4/4 --frames=" + std::to_string(18 * 44100) +
+                             " --trainer=100:120:5:2 --gap=2:1 --count-in=1 -o " +
+                             rendered.string() + " >>" + (dir / "out.txt").string() + " 2>&1";
+  ASSERT_EQ(std::system(render.c_str()), 0) << output();
+  const std::vector<std::int16_t> r = samples_of(read(rendered));
+  ASSERT_EQ(r.size(), 18u * 44100);
+  ASSERT_GE(s.size(), r.size());
+  for (std::size_t k = 0; k < r.size(); ++k) ASSERT_EQ(s[k], r[k]) << "frame " << k;
+  // The trainer has climbed: the tempo shown (and saved) follows it.
+  EXPECT_EQ(value("TempoBPM"), "120");
+}
+
 // The left soft key is "Stop" while playing and "Play" while stopped: the speaker falls silent
 // at once and resumes where the stream stopped.
 TEST_F(Program, TheLeftSoftKeyStopsAndResumes) {
@@ -528,9 +581,15 @@ TEST_F(Program, ASecondCopyHandsOverAndTheFirstQuitsOnASignal) {
     ASSERT_TRUE(fs::exists(socket)) << read(dir / "first.txt");
 
     fs::create_directories(dir / "registry2");
+    fs::remove(dir / "out.txt");
     int second = std::system(
         command("wait 1s\nquit\n", "null", (dir / "registry2").string(), "hello").c_str());
     EXPECT_TRUE(WIFEXITED(second) && WEXITSTATUS(second) == 0) << output();
+    // The script never ran: one line says why and how to run a copy of its own.
+    const std::string said = output();
+    EXPECT_NE(said.find("a running copy took the command line"), std::string::npos) << said;
+    EXPECT_NE(said.find("METRONOME_RUNTIME_DIR"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     std::string second_registry = read(dir / "registry2" / "HKEY_CURRENT_USER.reg");
     EXPECT_NE(second_registry.find("\"Log\"=dword:00000001"), std::string::npos);
     EXPECT_EQ(second_registry.find("Metronome"), std::string::npos) << second_registry;

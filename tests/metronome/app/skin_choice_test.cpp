@@ -90,6 +90,22 @@ TEST_F(SkinChoice, ALanguageAddedWhileRunningAppearsInTheNextMenu) {
   EXPECT_EQ(language_base(), u"German");
 }
 
+// Each language is named in itself where its file says how; the file's base name otherwise.
+TEST_F(SkinChoice, TheLanguageMenuNamesEachLanguageInItself) {
+  SkinPlaces::write_language(places.app() + "/English.lng");
+  SkinPlaces::write_language(places.app() + "/German.lng", "LanguageName Deutsch\n");
+  SkinPlaces::write_language(places.app() + "/Russian.lng",
+                             "LanguageName \xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8"
+                             "\xD0\xB9\n");
+  select_language(properties, u"English");
+  const std::vector<ChoiceItem> items = language_menu_items(properties);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].text, u"English");
+  EXPECT_EQ(items[1].text, u"Deutsch");
+  EXPECT_EQ(items[1].name, u"Language_German");
+  EXPECT_EQ(items[2].text, u"\u0420\u0443\u0441\u0441\u043a\u0438\u0439");
+}
+
 TEST_F(SkinChoice, TheSkinMenuListsEverySkinWithTheCurrentOneChecked) {
   SkinPlaces::write_skin(skins() + "Amber.skin");
   EXPECT_TRUE(skin_menu_items(properties).empty());  // one skin: no choice

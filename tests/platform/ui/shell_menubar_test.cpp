@@ -2,10 +2,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/core/clock.h"
+#include "platform/raster/dc.h"
 #include "platform/ui/device.h"
 #include "platform/ui/host.h"
 #include "platform/ui/resources.h"
@@ -211,6 +214,107 @@ TEST_F(MenuBarTest, SoftKeyBarFromItsRecordWithTextsEnabledStatesAndAKeptPopup) 
   reset_window_system();  // before the procedure's captured state goes
 }
 
+TEST(ShortenWithEllipsis, KeepsTheStartAndEndsInAnEllipsis) {
+  const int th = 12;
+  const std::u16string long_text = u"Wiedergabe beenden";
+  const int whole = DrawContext::text_width(long_text, th);
+  struct Case {
+    int width;
+    bool whole;
+  };
+  for (const Case& c : {Case{whole, true}, Case{whole + 10, true}, Case{whole - 1, false},
+                        Case{whole / 2, false}, Case{0, false}}) {
+    const std::u16string got = shell::shorten_with_ellipsis(long_text, c.width, th);
+    if (c.whole) {
+      EXPECT_EQ(got, long_text) << c.width;
+      continue;
+    }
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), u'\u2026') << c.width;
+    EXPECT_EQ(long_text.compare(0, got.size() - 1, got, 0, got.size() - 1), 0) << c.width;
+    if (got.size() > 1) {
+      EXPECT_LE(DrawContext::text_width(got, th), c.width) << c.width;
+    }
+  }
+  // A surrogate pair is never cut in two.
+  const std::u16string pairs = u"\U0001D11E\U0001D11E\U0001D11E\U0001D11E";
+  const std::u16string cut = shell::shorten_with_ellipsis(pairs, 2 * th, th);
+  EXPECT_EQ(cut.size() % 2, 1u);
+}
+
+// A soft-key label wider than its half is shortened, not cut at both ends: the half's outer
+// edge keeps the bar's colour.
+TEST_F(MenuBarTest, ALongSoftKeyLabelKeepsItsStart) {
+  set_device_profile(DeviceProfile{DeviceKind::kSmartphone, 176, 220, 5});
+  WindowHandle w = make();
+  shell::SoftKeys keys;
+  keys.left = u"Wiedergabe beenden jetzt";
+  keys.right = u"Men\u00fc";
+  shell::set_soft_keys(w, keys);
+  pump();
+  const Bitmap shot = screen();
+  const Rect bottom = shell::bottom_bar_rect();
+  const std::uint32_t bar = shot.pixel(1, bottom.top + 1);
+  for (int y = bottom.top; y < bottom.bottom; ++y) {
+    EXPECT_EQ(shot.pixel(0, y), bar) << y;
+    EXPECT_EQ(shot.pixel(1, y), bar) << y;
+  }
+  reset_window_system();
+}
+
+// Eight German items do not fit a 240-pixel bar: every button shown lies on the bar, and the rest
+// are reached through the overflow button's drop-down (a drop-down's entry opens its own).
+TEST_F(MenuBarTest, WhatDoesNotFitTheCommandBarGoesIntoAnOverflowDropDown) {
+  WindowHandle w = make();
+  const char16_t* const texts[] = {u"Abspielen",       u"Anhalten", u"Tempo",   u"Takt",
+                                   u"Lautst\u00e4rke", u"Info",     u"Beenden", u"Men\u00fc"};
+  std::vector<shell::BarButton> buttons;
+  for (int i = 0; i < 8; ++i) {
+    shell::BarButton b;
+    b.text = texts[i];
+    b.command = 200 + static_cast<std::uint64_t>(i);
+    b.popup = i == 7;
+    buttons.push_back(b);
+  }
+  shell::set_command_bar(w, buttons);
+  pump();
+  const Rect bottom = shell::bottom_bar_rect();
+  const Rect more = shell::command_bar_overflow_rect(w);
+  ASSERT_FALSE(more.empty());
+  EXPECT_LE(more.right, bottom.right);
+  std::vector<std::uint64_t> hidden;
+  const std::vector<Rect> rects = shell::command_bar_rects(w);
+  ASSERT_EQ(rects.size(), 8u);
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    if (rects[i].empty()) {
+      hidden.push_back(buttons[i].command);
+      continue;
+    }
+    EXPECT_LE(rects[i].right, more.left) << i;
+  }
+  ASSERT_FALSE(hidden.empty());
+  EXPECT_EQ(hidden.back(), 207u);
+  // The drop-down lists the hidden ones; choosing a plain one commands it.
+  std::vector<std::uint64_t> listed;
+  shell::set_menu_chooser([&](const std::vector<shell::MenuItem>& items) {
+    listed.clear();
+    for (const shell::MenuItem& m : items) listed.push_back(m.command);
+    return items.front().command;
+  });
+  tap(Point{(more.left + more.right) / 2, (more.top + more.bottom) / 2});
+  pump();
+  EXPECT_EQ(listed, hidden);
+  EXPECT_THAT(commands, ElementsAre(hidden.front()));
+  // The drop-down button's entry opens its own drop-down.
+  on_init_popup = [](shell::PopupMenu& menu, std::int64_t) { menu.items = {item(u"Exit", 300)}; };
+  shell::set_menu_chooser(
+      [&](const std::vector<shell::MenuItem>& items) { return items.back().command; });
+  tap(Point{(more.left + more.right) / 2, (more.top + more.bottom) / 2});
+  pump();
+  EXPECT_THAT(commands, ElementsAre(hidden.front(), 300u));
+  reset_window_system();
+}
+
 TEST_F(MenuBarTest, BarsNeedAWindowAndARecordAndGoWithTheirWindow) {
   WindowHandle w = make();
   shell::MenuBarParams none{w, 4242, nullptr, 0};
@@ -328,6 +432,31 @@ class PopupKeysTest : public MenuBarTest {
     reset_window_system();
     return chosen;
   }
+  // Opens `menu` at `anchor` from a window's message; `at_open` acts on the open pop-up, then its
+  // rectangle and the screen with it are taken and it closes.
+  void shoot(Point anchor, shell::MenuCorner corner, Rect& seen, Bitmap& shot,
+             const std::function<void(WindowHandle)>& at_open = {}) {
+    WindowHandle w = make();
+    set_window_proc(
+        w,
+        [&](WindowHandle h, std::uint32_t id, std::uint64_t wp, std::int64_t lp) -> std::int64_t {
+          if (id == msg::kUser) {
+            post_message(h, msg::kUser + 1);
+            shell::track_popup_menu(h, menu, anchor, corner);
+          }
+          if (id == msg::kUser + 1) {
+            WindowHandle popup = find_window(shell::kPopupMenuClass);
+            if (at_open) at_open(popup);
+            seen = window_rect(popup);
+            update_window(popup);
+            compose_screen(shot);
+            shell::close_popup_menu();
+          }
+          return default_window_proc(h, id, wp, lp);
+        });
+    post_message(w, msg::kUser);
+    pump();
+  }
   void SetUp() override {
     MenuBarTest::SetUp();
     menu.resize(4);
@@ -368,25 +497,9 @@ TEST_F(PopupKeysTest, LevelsStayBetweenTheBarsWithTheirFrameOnEverySide) {
   for (int i = 0; i < 20; ++i) menu.push_back(item(u"Item", std::uint64_t(30 + i)));
   Rect seen;
   Bitmap shot;
-  WindowHandle w = make();
-  set_window_proc(
-      w, [&](WindowHandle h, std::uint32_t id, std::uint64_t wp, std::int64_t lp) -> std::int64_t {
-        if (id == msg::kUser) {
-          post_message(h, msg::kUser + 1);
-          shell::track_popup_menu(h, menu, Point{0, 294}, shell::MenuCorner::kBottomLeft);
-        }
-        if (id == msg::kUser + 1) {
-          WindowHandle popup = find_window(shell::kPopupMenuClass);
-          send_message(popup, msg::kKeyDown, key::kUp);  // to the last row, which scrolls into view
-          seen = window_rect(popup);
-          update_window(popup);
-          compose_screen(shot);
-          shell::close_popup_menu();
-        }
-        return default_window_proc(h, id, wp, lp);
-      });
-  post_message(w, msg::kUser);
-  pump();
+  shoot(Point{0, 294}, shell::MenuCorner::kBottomLeft, seen, shot, [](WindowHandle popup) {
+    send_message(popup, msg::kKeyDown, key::kUp);  // to the last row, which scrolls into view
+  });
   EXPECT_GE(seen.top, shell::top_bar_rect().bottom);
   EXPECT_LE(seen.bottom, shell::bottom_bar_rect().top);
   ASSERT_FALSE(shot.empty());
@@ -401,6 +514,54 @@ TEST_F(PopupKeysTest, LevelsStayBetweenTheBarsWithTheirFrameOnEverySide) {
   // The selected last row is drawn just above the bottom border.
   EXPECT_EQ(shot.pixel(seen.left + 5, seen.bottom - 4), 0x3050A0u);
   reset_window_system();
+}
+
+// On a 192-dpi screen the check mark and the sub-menu arrow are the 96-dpi ones with every pixel
+// doubled, beside the doubled text: nothing of the pop-up stays at single size.
+TEST_F(PopupKeysTest, CheckMarksAndArrowsFollowTheScreensScale) {
+  using Pixels = std::set<std::pair<int, int>>;
+  struct Drawn {
+    Pixels check, arrow;
+  };
+  auto draw = [&](int width, int height) {
+    reset_window_system();
+    SetUp();
+    set_device_profile(DeviceProfile{DeviceKind::kPocket, width, height, 5});
+    const int s = screen_dots_per_inch() / 96;
+    menu.clear();
+    menu.push_back(item(u"Top", 1));
+    menu.push_back(item(u"Checked", 2, true, true));
+    menu.push_back(item(u"Sub", 0));
+    menu.back().children = {item(u"A", 21)};
+    Rect seen;
+    Bitmap shot;
+    shoot(Point{0, 60 * s}, shell::MenuCorner::kTopLeft, seen, shot);
+    reset_window_system();
+    Drawn d;
+    // Black pixels of the check column and of the arrow column, the frame left out.
+    for (int y = seen.top + s; y < seen.bottom - s; ++y) {
+      for (int x = seen.left + s; x < seen.left + 14 * s; ++x)
+        if (shot.pixel(x, y) == 0u) d.check.insert({x - seen.left, y - seen.top});
+      for (int x = seen.right - 14 * s; x < seen.right - s; ++x)
+        if (shot.pixel(x, y) == 0u) d.arrow.insert({x - seen.right, y - seen.top});
+    }
+    return d;
+  };
+  const Drawn single = draw(240, 320);
+  ASSERT_FALSE(single.check.empty());
+  ASSERT_FALSE(single.arrow.empty());
+  auto doubled = [](const Pixels& p) {
+    Pixels out;
+    for (auto [x, y] : p)
+      for (int dx = 0; dx < 2; ++dx)
+        for (int dy = 0; dy < 2; ++dy) out.insert({2 * x + dx, 2 * y + dy});
+    return out;
+  };
+  for (auto [width, height] : {std::pair{480, 640}, std::pair{640, 480}}) {
+    const Drawn twice = draw(width, height);
+    EXPECT_EQ(twice.check, doubled(single.check)) << width << "x" << height;
+    EXPECT_EQ(twice.arrow, doubled(single.arrow)) << width << "x" << height;
+  }
 }
 
 // A sub-menu opens to the right of its row, or to the left of its level where the right has no
