@@ -319,6 +319,17 @@ struct AlphaOps {
   }
 };
 
+// `n` copies of `v` from `out` on, in whole blocks of eight: up to kSplatSlack values past the
+// end are written too. Runs are made left to right and every piece's row is written whole, so
+// the excess lands where a later run or piece writes, or in the rows' slack at the end.
+constexpr std::size_t kSplatSlack = 8;
+
+[[gnu::always_inline]] inline void splat(std::uint32_t* out, int n, std::uint32_t v) {
+  using Pixels = Vectors<32>::Pixels;
+  const Pixels block = Pixels{} + v;
+  for (int i = 0; i < n; i += 8) std::memcpy(out + i, &block, sizeof block);
+}
+
 // Alpha pictures inside their bitmaps: each destination row's premultiplied source (the mask's
 // level and the colour, all three pieces) is made for the whole visible row and blended in one
 // pass. A stretched row that repeats the source row above reuses the row made for it, and the
@@ -356,8 +367,8 @@ METRONOME_VECTOR_CLONES void draw_alpha_rows(platform::Bitmap& dst, const platfo
         for (const ColumnRun& run : *p.runs) {
           std::uint32_t r, q;
           premultiply_one(mr[run.column], cr[run.column], r, q);
-          std::fill_n(rb + at + run.start, run.length, r);
-          std::fill_n(ga + at + run.start, run.length, q);
+          splat(rb + at + run.start, run.length, r);
+          splat(ga + at + run.start, run.length, q);
         }
       } else if (!p.stretch) {
         for (int c = 0, o = cols[0] - p.g.x1; c < n; o = 0) {
@@ -378,9 +389,9 @@ METRONOME_VECTOR_CLONES void draw_alpha_rows(platform::Bitmap& dst, const platfo
     const bool keep = b == 1 && !p.stretch && p.CH > 0 && p.CH <= kKeptRows && bottom - top > p.CH;
     const int slots = keep ? p.CH : 1;
     const std::size_t need = static_cast<std::size_t>(slots) * static_cast<std::size_t>(W);
-    if (rb_rows.size() < need) {
-      rb_rows.resize(need);
-      ga_rows.resize(need);
+    if (rb_rows.size() < need + kSplatSlack) {
+      rb_rows.resize(need + kSplatSlack);
+      ga_rows.resize(need + kSplatSlack);
     }
     slot_of.assign(static_cast<std::size_t>(color.height()), -1);
     int used = 0, last = -1;

@@ -87,12 +87,25 @@ RowPlan plan_rows(const platform::Rect& vis, const Geometry& g, bool stretch, in
   thread_local std::vector<ColumnRun> runs;
   const int n = p.seg[1].right - p.seg[1].left;
   middle.resize(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const int k = p.seg[1].left + i - (X + p.L);
-    middle[static_cast<std::size_t>(i)] =
-        g.x1 + (p.CW <= 0 ? 0
-                : stretch ? static_cast<int>(static_cast<long long>(k) * p.CW / p.DW)
-                          : k % p.CW);
+  // Destination column k of the middle reads k * CW / DW stretched, k % CW tiled: stepped from
+  // the first visible one without a division per column.
+  if (n > 0 && p.CW > 0) {
+    const long long k0 = p.seg[1].left - (X + p.L);
+    const int divisor = stretch ? p.DW : p.CW;
+    const int step = stretch ? p.CW : 1;
+    int q = static_cast<int>(k0 * step / divisor), r = static_cast<int>(k0 * step % divisor);
+    const int qstep = step / divisor, rstep = step % divisor;
+    for (int i = 0; i < n; ++i) {
+      middle[static_cast<std::size_t>(i)] = g.x1 + (stretch ? q : r);
+      q += qstep;
+      r += rstep;
+      if (r >= divisor) {
+        r -= divisor;
+        ++q;
+      }
+    }
+  } else {
+    std::fill(middle.begin(), middle.end(), g.x1);
   }
   // Enlarged: each source column over its run of destination columns.
   p.use_runs = stretch && p.CW > 0 && p.DW >= 2 * p.CW;
