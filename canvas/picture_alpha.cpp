@@ -332,16 +332,15 @@ constexpr std::size_t kSplatSlack = 8;
 
 // Alpha pictures inside their bitmaps: each destination row's premultiplied source (the mask's
 // level and the colour, all three pieces) is made for the whole visible row and blended in one
-// pass. A stretched row that repeats the source row above reuses the row made for it, and the
-// rows of a tiled middle of at most kKeptRows source rows are kept for the rows that repeat them.
-constexpr int kKeptRows = 64;
+// pass. A stretched row that repeats the source row above reuses the row made for it, and a
+// tiled middle makes each source row once for all the rows that repeat it; so one row of
+// premultiplied values is live at a time and stays in the first-level cache.
 
 METRONOME_VECTOR_CLONES void draw_alpha_rows(platform::Bitmap& dst, const platform::Rect& vis,
                                              const platform::Bitmap& color,
                                              const platform::Bitmap& mask, const RowPlan& p) {
   const int W = vis.width();
   thread_local std::vector<std::uint32_t> rb_rows, ga_rows;
-  thread_local std::vector<int> slot_of;
   const int* const cols = p.middle->data();
   // Inlined, so that each vector copy gets its own premultiplying.
   const auto make = [&](const RowPlan::Band& band, int sy, std::uint32_t* rb, std::uint32_t* ga)
@@ -382,37 +381,34 @@ METRONOME_VECTOR_CLONES void draw_alpha_rows(platform::Bitmap& dst, const platfo
       }
     }
   };
+  const std::size_t need = static_cast<std::size_t>(W) + kSplatSlack;
+  if (rb_rows.size() < need) {
+    rb_rows.resize(need);
+    ga_rows.resize(need);
+  }
+  std::uint32_t* const rb = rb_rows.data();
+  std::uint32_t* const ga = ga_rows.data();
   for (int b = 0; b < 3; ++b) {
     const RowPlan::Band& band = p.bands[b];
     const int top = std::max(band.top, vis.top), bottom = std::min(band.bottom, vis.bottom);
     if (top >= bottom) continue;
-    const bool keep = b == 1 && !p.stretch && p.CH > 0 && p.CH <= kKeptRows && bottom - top > p.CH;
-    const int slots = keep ? p.CH : 1;
-    const std::size_t need = static_cast<std::size_t>(slots) * static_cast<std::size_t>(W);
-    if (rb_rows.size() < need + kSplatSlack) {
-      rb_rows.resize(need + kSplatSlack);
-      ga_rows.resize(need + kSplatSlack);
-    }
-    slot_of.assign(static_cast<std::size_t>(color.height()), -1);
-    int used = 0, last = -1;
     SourceRows source(p, b, top);
+    if (b == 1 && !p.stretch && p.CH > 0 && bottom - top > p.CH) {
+      // A tiled middle, source row by source row: each made once and blended into every
+      // destination row that repeats it, CH rows apart.
+      for (int first = top; first < top + p.CH; ++first) {
+        make(band, source.next(), rb, ga);
+        for (int y = first; y < bottom; y += p.CH)
+          blend_premultiplied(dst.row(y) + vis.left, rb, ga, W);
+      }
+      continue;
+    }
+    int last = -1;
     for (int y = top; y < bottom; ++y) {
       const int sy = source.next();
-      int slot = 0;
-      if (keep) {
-        int& k = slot_of[static_cast<std::size_t>(sy)];
-        if (k < 0) {
-          k = used++;
-          make(band, sy, rb_rows.data() + static_cast<std::size_t>(k) * W,
-               ga_rows.data() + static_cast<std::size_t>(k) * W);
-        }
-        slot = k;
-      } else if (sy != last) {
-        make(band, sy, rb_rows.data(), ga_rows.data());
-      }
+      if (sy != last) make(band, sy, rb, ga);
       last = sy;
-      const std::size_t at = static_cast<std::size_t>(slot) * static_cast<std::size_t>(W);
-      blend_premultiplied(dst.row(y) + vis.left, rb_rows.data() + at, ga_rows.data() + at, W);
+      blend_premultiplied(dst.row(y) + vis.left, rb, ga, W);
     }
   }
 }
