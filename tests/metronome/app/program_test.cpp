@@ -255,8 +255,8 @@ TEST_F(Program, ClicksComeOnePeriodApartWithThePatternsAccents) {
 
 // In real time the player's thread starts pulling while the main thread goes on with start-up:
 // the first beat must still be one stored period long, with the stored pattern's second click.
-// Twenty copies start at once, each with a registry, runtime folder and capture of its own, and
-// each is stopped by SIGTERM once its capture holds the second click.
+// Twenty copies start, ten at a time, each with a registry, runtime folder and capture of its own,
+// and each is stopped by SIGTERM once its capture holds the second click.
 TEST_F(Program, TheFirstBeatIsExactInRealTime) {
   struct Case {
     const char* values;
@@ -267,7 +267,7 @@ TEST_F(Program, TheFirstBeatIsExactInRealTime) {
       {"\"TempoBPM\"=dword:00000061\n\"Pattern\"=dword:00000005\n", 97, false},   // "3+2"
       {"\"TempoBPM\"=dword:0000001e\n\"Pattern\"=dword:00000000\n", 30, true},    // "-1-"
   };
-  constexpr int kStarts = 20;
+  constexpr int kStarts = 20, kBatch = 10;
   const fs::path bin = fs::path(METRONOME_BIN).parent_path();
   const std::vector<std::int16_t> accent = click_of(bin / "ding.wav");
   const std::vector<std::int16_t> normal = click_of(bin / "chpok.wav");
@@ -281,38 +281,6 @@ TEST_F(Program, TheFirstBeatIsExactInRealTime) {
     const std::vector<std::int16_t>& second = c.second_accented ? accent : normal;
     std::vector<pid_t> pids;
     std::vector<fs::path> wavs;
-    for (int i = 0; i < kStarts; ++i) {
-      const fs::path run_dir = dir / ("start" + std::to_string(i));
-      fs::create_directories(run_dir / "registry");
-      fs::create_directories(run_dir / "runtime");
-      std::ofstream(run_dir / "registry" / "HKEY_CURRENT_USER.reg")
-          << "Windows Registry Editor Version "
-             "5.00\n\n[HKEY_CURRENT_USER\\Software\\Orvek\\Metronome]\n"
-          << c.values;
-      wavs.push_back(run_dir / "audio.wav");
-      const std::string audio = "--audio=wav:" + wavs.back().string();
-      const std::string registry = "--registry=" + (run_dir / "registry").string();
-      const std::string out = (run_dir / "out.txt").string();
-      const std::string runtime = (run_dir / "runtime").string();
-      const pid_t pid = ::fork();
-      if (pid < 0) {
-        for (pid_t started : pids) {  // none left running behind the test
-          ::kill(started, SIGTERM);
-          ::waitpid(started, nullptr, 0);
-        }
-        FAIL() << "fork failed";
-      }
-      if (pid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that dies leaves no copy running
-        ::setenv("METRONOME_RUNTIME_DIR", runtime.c_str(), 1);
-        if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(out.c_str(), "a", stderr))
-          ::_exit(126);
-        ::execl(METRONOME_BIN, METRONOME_BIN, "--headless", audio.c_str(), registry.c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-      }
-      pids.push_back(pid);
-    }
     // Where the first click starts in a capture (the capture begins before the device opens).
     auto first_click = [&](const std::vector<std::int16_t>& s) -> std::optional<std::size_t> {
       auto it = std::find_if(s.begin(), s.end(), [](std::int16_t v) { return v != 0; });
@@ -320,20 +288,60 @@ TEST_F(Program, TheFirstBeatIsExactInRealTime) {
       return static_cast<std::size_t>(it - s.begin()) - lead;
     };
     std::vector<bool> stopped(kStarts, false);
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (int left = kStarts; left > 0 && std::chrono::steady_clock::now() < give_up;) {
-      for (int i = 0; i < kStarts; ++i) {
-        if (stopped[i]) continue;
-        const std::vector<std::int16_t> s = samples_of(read(wavs[i]));
-        const std::optional<std::size_t> start = first_click(s);
-        // Two periods: room for a first beat of the wrong length to show.
-        if (start && s.size() >= *start + 2 * period + 4410) {
-          ::kill(pids[i], SIGTERM);
-          stopped[i] = true;
-          --left;
+    // Ten at a time: twenty copies at once on a busy machine can starve one's capture, which
+    // would shift its clicks for reasons that are not the first beat's.
+    for (int first = 0; first < kStarts; first += kBatch) {
+      for (int i = first; i < first + kBatch; ++i) {
+        const fs::path run_dir = dir / ("start" + std::to_string(i));
+        fs::create_directories(run_dir / "registry");
+        fs::create_directories(run_dir / "runtime");
+        std::ofstream(run_dir / "registry" / "HKEY_CURRENT_USER.reg")
+            << "Windows Registry Editor Version "
+               "5.00\n\n[HKEY_CURRENT_USER\\Software\\Orvek\\Metronome]\n"
+            << c.values;
+        wavs.push_back(run_dir / "audio.wav");
+        const std::string audio = "--audio=wav:" + wavs.back().string();
+        const std::string registry = "--registry=" + (run_dir / "registry").string();
+        const std::string out = (run_dir / "out.txt").string();
+        const std::string runtime = (run_dir / "runtime").string();
+        const pid_t pid = ::fork();
+        if (pid < 0) {
+          for (pid_t started : pids) {  // none left running behind the test
+            ::kill(started, SIGTERM);
+            ::waitpid(started, nullptr, 0);
+          }
+          FAIL() << "fork failed";
         }
+        if (pid == 0) {
+          ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test that dies leaves no copy running
+          ::setenv("METRONOME_RUNTIME_DIR", runtime.c_str(), 1);
+          if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(out.c_str(), "a", stderr))
+            ::_exit(126);
+          ::execl(METRONOME_BIN, METRONOME_BIN, "--headless", audio.c_str(), registry.c_str(),
+                  static_cast<char*>(nullptr));
+          ::_exit(127);
+        }
+        pids.push_back(pid);
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      for (int left = kBatch; left > 0 && std::chrono::steady_clock::now() < give_up;) {
+        for (int i = first; i < first + kBatch; ++i) {
+          if (stopped[i]) continue;
+          // Two periods after the first click: room for a first beat of the wrong length to
+          // show. The capture is read only once its size allows that, so watching costs little.
+          std::error_code error;
+          const auto bytes = fs::file_size(wavs[i], error);
+          if (error || bytes < 44 + 2 * (2 * period + 4410)) continue;
+          const std::vector<std::int16_t> s = samples_of(read(wavs[i]));
+          const std::optional<std::size_t> start = first_click(s);
+          if (start && s.size() >= *start + 2 * period + 4410) {
+            ::kill(pids[i], SIGTERM);
+            stopped[i] = true;
+            --left;
+          }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
     }
     int off = 0;
     for (int i = 0; i < kStarts; ++i) {
@@ -344,7 +352,13 @@ TEST_F(Program, TheFirstBeatIsExactInRealTime) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "start " << i;
       if (!stopped[i]) continue;
       const std::vector<std::int16_t> s = samples_of(read(wavs[i]));
-      const std::size_t start = *first_click(s);
+      const std::optional<std::size_t> found = first_click(s);
+      if (!found || s.size() < *found + period + 4410) {
+        ADD_FAILURE() << "start " << i << ": the capture ends before the second click";
+        ++off;
+        continue;
+      }
+      const std::size_t start = *found;
       bool exact = true;
       for (std::size_t k = 0; k < period + 4410 && exact; ++k) {
         const std::int16_t want = k < 4410     ? accent[k]
