@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "foundation/liba/mutex.h"
 #include "foundation/liba/thread.h"
 #include "foundation/os/log.h"
 #include "platform/audio/waveout.h"
+#include "platform/core/clock.h"
 #include "platform/core/queue.h"
 
 namespace audio {
@@ -18,9 +23,58 @@ constexpr int kBuffers = 6;
 constexpr int kBufferMs = 50;
 constexpr int kPullFrames = 4096;
 // The player's own requests; only its thread's queue ever sees them. kWakeUp comes from play()
-// and pause(); kReopen is the thread's own wake-up after a close.
+// and pause(); kReopen is the thread's own wake-up after a close; kRetry comes from RetryHooks
+// when a device that went away is due to be tried again.
 constexpr std::uint32_t kWakeUp = platform::msg::kUser + 1;
 constexpr std::uint32_t kReopen = platform::msg::kUser + 2;
+constexpr std::uint32_t kRetry = platform::msg::kUser + 3;
+constexpr std::int64_t kRetryUs = 1'000'000;
+
+// The player queue's one timer: kRetry once the platform clock reaches `due_us`. The thread
+// sleeps until then (under virtual time the clock's driver steps to it), so a device that stays
+// away costs one attempt a second and nothing in between.
+class RetryHooks : public platform::QueueHooks {
+ public:
+  bool generate(platform::Message& out) override {
+    const std::int64_t due = due_us.load();
+    if (due < 0 || platform::now_us() < due) return false;
+    due_us = -1;
+    out = platform::Message{};
+    out.id = kRetry;
+    return true;
+  }
+  std::int64_t next_due_us() override { return due_us.load(); }
+  void block(std::int64_t deadline_us) override {
+    std::unique_lock lock(mutex);
+    const auto woken_up = [&] { return woken; };
+    if (deadline_us < 0) {
+      cv.wait(lock, woken_up);
+    } else {
+      cv.wait_for(lock, std::chrono::microseconds(deadline_us - platform::now_us()), woken_up);
+    }
+    woken = false;
+  }
+  void wake() override {
+    std::lock_guard lock(mutex);
+    woken = true;
+    cv.notify_all();
+  }
+
+  std::atomic<std::int64_t> due_us{-1};  // set on the player thread, read by the clock's driver
+
+ private:
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool woken = false;
+};
+
+// One line on standard error and in the log.
+void say(const char* line) {
+  std::fprintf(stderr, "%s\n", line);
+  std::u16string text(line, line + std::strlen(line));
+  text += u"\n";
+  os::get_log() << text;  // one write: lines from other threads never cut into it
+}
 
 }  // namespace
 
@@ -66,7 +120,9 @@ class PlayerPCMImpl : public liba::Thread {
   liba::Event ready;
   int state = 0;
   bool device_paused = false;
-  int refused_passes = 0;  // fill passes in a row whose every buffer the device refused
+  int refused_passes = 0;    // fill passes in a row whose every buffer the device refused
+  bool device_gone = false;  // playing is wanted and no device plays: retrying, already said
+  RetryHooks retry;
   std::atomic<bool> play_requested{false};
   std::atomic<bool> pause_requested{false};
   std::atomic<bool> flush_requested{false};
@@ -80,6 +136,8 @@ class PlayerPCMImpl : public liba::Thread {
   void feed_or_close();
   bool fill();  // true on a shortfall
   bool all_free() const;
+  bool wants_sound() const { return play_requested && !pause_requested; }
+  void retry_later();
   void pull_pending() {
     pending = owner->pull(kPullFrames);
     frames_pulled += pending.frames();
@@ -96,6 +154,7 @@ class PlayerPCMImpl : public liba::Thread {
 void PlayerPCMImpl::run() {
   set_priority(+1);
   platform::ensure_message_queue();
+  platform::set_queue_hooks(&retry);
   platform::Message m;
   platform::peek_message(m, false);
   ready.set();
@@ -113,10 +172,12 @@ void PlayerPCMImpl::run() {
         if (state == 2) on_closed();
         break;
       case kWakeUp:
-        refused_passes = 0;  // a new request: try the device again
+        refused_passes = 0;  // a new request: try the device again, now
+        retry.due_us = -1;
         on_wake_up();
         break;
       case kReopen:
+      case kRetry:
         on_wake_up();
         break;
       default:
@@ -132,6 +193,7 @@ void PlayerPCMImpl::run() {
   }
   device = 0;
   opened_handle = 0;
+  platform::set_queue_hooks(nullptr);  // before `retry` goes with the player
 }
 
 void PlayerPCMImpl::on_wake_up() {
@@ -173,9 +235,11 @@ void PlayerPCMImpl::open_device() {
   f.extra_size = 0;
   if (platform::waveout_open(&opened_handle, f, thread_id(),
                              reinterpret_cast<std::uintptr_t>(this)) != platform::WaveResult::ok) {
-    // No device-opened message will come. Idle again (silent), so a later play() tries anew.
+    // No device-opened message will come. Idle again (silent), trying again a second later;
+    // `pending` waits for the device.
     state = 0;
     format_rate = format_channels = format_bits = 0;
+    retry_later();
     return;
   }
   const int bytes = align * (format_rate * kBufferMs / 1000);
@@ -218,6 +282,10 @@ void PlayerPCMImpl::feed_or_close() {
       state = 2;
     } else {
       refused_passes = 0;
+      if (device_gone) {
+        device_gone = false;
+        say("wave-out: the audio device is back; playing on");
+      }
       if (!shortfall) return;
       state = 2;
     }
@@ -241,10 +309,23 @@ void PlayerPCMImpl::on_closed() {
   format_rate = format_channels = format_bits = 0;
   device = 0;
   opened_handle = 0;
-  // A block of a new format waiting in `pending` opens the device again. After a device that
-  // refused a whole pass again right after reopening, wait for the next play() or pause()
-  // instead of reopening in a busy loop.
-  if (refused_passes < 2) post_wake_up(kReopen);
+  // A block of a new format waiting in `pending` opens the device again. A device that refused
+  // a whole pass again right after reopening (an SDL device whose sound server went away) is
+  // tried again a second later instead of in a busy loop.
+  if (refused_passes < 2) {
+    post_wake_up(kReopen);
+  } else {
+    retry_later();
+  }
+}
+
+void PlayerPCMImpl::retry_later() {
+  if (!wants_sound()) return;  // stopped: the next play() tries
+  if (!device_gone) {
+    device_gone = true;
+    say("wave-out: the sound stopped: no audio device plays; trying again every second");
+  }
+  retry.due_us = platform::now_us() + kRetryUs;
 }
 
 bool PlayerPCMImpl::all_free() const {

@@ -15,10 +15,12 @@
 // provider (provider.attach(&player)), play/pause at will, detach the provider
 // (provider.attach(nullptr)), destroy. The owner detaches the provider BEFORE destruction:
 // detaching takes the player's lock, which is gone afterwards. No call may arrive during
-// destruction. A device that fails to open leaves the player silent and idle; a provider that
-// runs dry leaves it idle with the device closed until the next play() or pause(). A device that
-// refuses every buffer of a fill pass is closed and opened again once; refusing again, it leaves
-// the player idle until the next play() or pause().
+// destruction. A provider that runs dry leaves it idle with the device closed until the next
+// play() or pause(). A device that refuses every buffer of a fill pass is closed and opened again
+// at once. A device that fails to open, or refuses again right after reopening (its sound server
+// went away), leaves the player silent and idle; while playing is wanted it is tried again once a
+// second on the platform clock (said once on standard error and in the log, and again when it
+// plays), and at the next play().
 #pragma once
 
 #include "audio/pcm_data.h"

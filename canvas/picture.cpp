@@ -1,6 +1,9 @@
 #include "canvas/picture.h"
 
 #include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <utility>
 
 #include "canvas/canvas.h"
@@ -20,10 +23,19 @@ bool operator<(const PictureKey& a, const PictureKey& b) {
   return a.name < b.name;
 }
 
+// A plain picture drawn once at one size, kept so that later draws at that size are row copies.
+struct Rendering {
+  std::int32_t corners[8];
+  bool stretch;
+  Size size;
+  std::unique_ptr<platform::Bitmap> pixels;
+};
+
 struct PictureEntry {
   const PictureKey* key = nullptr;
   long refs = 0;
   PictureBitmap bitmap;
+  std::vector<Rendering> renderings;  // most recently used last
 };
 
 namespace {
@@ -185,6 +197,55 @@ const PictureBitmap* Picture::bitmap() const {
   return entry_ ? &entry_->bitmap : nullptr;
 }
 
+namespace {
+
+using namespace picture_detail;
+
+constexpr std::size_t kRenderingsPerEntry = 16;
+constexpr long long kMaxRenderingPixels = 1024LL * 1024;
+
+// Whether the nine parts of `g` drawn at `width` x `height` paint every pixel: no piece with room
+// in the destination lacks pixels in the source (the plan's skipped pieces).
+bool paints_all(const Geometry& g, int width, int height) {
+  int L = g.x1 - g.x0, R = g.x3 - g.x2, T = g.y1 - g.y0, B = g.y3 - g.y2;
+  shrink(L, R, width);
+  shrink(T, B, height);
+  const int DW = width - L - R, DH = height - T - B;
+  const bool no_columns = g.x2 - g.x1 <= 0, no_rows = g.y2 - g.y1 <= 0;
+  if (no_columns && DW > 0 && (T > 0 || B > 0 || DH > 0)) return false;  // edges, centre
+  if (no_rows && DH > 0 && (L > 0 || R > 0 || DW > 0)) return false;
+  return true;
+}
+
+// The plain picture (corners `g`) drawn at `size`, from the entry's renderings or made now; null
+// when it is too large to keep.
+const platform::Bitmap* rendering(PictureEntry& entry, const Geometry& g, bool stretch, Size size) {
+  if (static_cast<long long>(size.width) * size.height > kMaxRenderingPixels) return nullptr;
+  const std::int32_t corners[8] = {g.x0, g.y0, g.x1, g.y1, g.x2, g.y2, g.x3, g.y3};
+  std::vector<Rendering>& list = entry.renderings;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->size == size && it->stretch == stretch &&
+        std::equal(corners, corners + 8, it->corners)) {
+      std::rotate(it, it + 1, list.end());
+      return list.back().pixels.get();
+    }
+  }
+  // A picture with holes shows what lies under it, which a rendering cannot hold.
+  if (!paints_all(g, size.width, size.height)) return nullptr;
+  const platform::Rect all{0, 0, size.width, size.height};
+  const PictureBitmap& bmp = entry.bitmap;
+  auto pixels = std::make_unique<platform::Bitmap>(size.width, size.height);
+  draw_plain_rows(*pixels, all, *bmp.color,
+                  plan_rows(all, g, stretch, bmp.scale, Rect(Point{0, 0}, size)));
+  if (list.size() == kRenderingsPerEntry) list.erase(list.begin());
+  Rendering r{{}, stretch, size, std::move(pixels)};
+  std::copy(corners, corners + 8, r.corners);
+  list.push_back(std::move(r));
+  return list.back().pixels.get();
+}
+
+}  // namespace
+
 void Picture::draw(Canvas& canvas, Point origin, Size size) const {
   if (size.width <= 0 || size.height <= 0 || !is_loaded()) return;
   PictureBitmap& bmp = entry_->bitmap;
@@ -199,9 +260,19 @@ void Picture::draw(Canvas& canvas, Point origin, Size size) const {
     const platform::Rect vis = platform::intersect(platform::intersect(dest, surface.clip()),
                                                    bounds_of(*surface.bitmap()));
     if (vis.empty()) return;
-    if (inside_bitmap(g, *bmp.color))
+    if (inside_bitmap(g, *bmp.color)) {
+      // Drawn at this size before: its rows copied (a face repainted in part, the background
+      // under a control).
+      if (const platform::Bitmap* r = rendering(*entry_, g, stretch_, size)) {
+        platform::Bitmap& dst = *surface.bitmap();
+        for (int y = vis.top; y < vis.bottom; ++y)
+          std::memcpy(dst.row(y) + vis.left, r->row(y - origin.y) + (vis.left - origin.x),
+                      static_cast<std::size_t>(vis.right - vis.left) * 4);
+        return;
+      }
       return draw_plain_rows(*surface.bitmap(), vis, *bmp.color,
                              plan_rows(vis, g, stretch_, bmp.scale, Rect(origin, size)));
+    }
   }
   if (!bmp.alpha_mask) {
     draw_masked_pieces(surface, *color.dc(), mask.dc(), g, stretch_, bmp.scale, Rect(origin, size));
@@ -245,6 +316,14 @@ bool map_coordinate(int p, int origin, int extent, int c0, int c1, int c2, int c
 }
 
 }  // namespace
+
+bool Picture::covers(Size size) const {
+  using namespace picture_detail;
+  if (size.width <= 0 || size.height <= 0 || !is_loaded()) return false;
+  const PictureBitmap& bmp = entry_->bitmap;
+  const Geometry g{x0_, y0_, x1_, y1_, x2_, y2_, x3_, y3_};
+  return !bmp.mask && inside_bitmap(g, *bmp.color) && paints_all(g, size.width, size.height);
+}
 
 bool Picture::is_transparent_at(Point point, Point origin, Size size) const {
   if (!is_loaded()) return true;

@@ -69,8 +69,12 @@ class Picture {
   // The outer rectangle's size.
   Size size() const { return {x3_ - x0_, y3_ - y0_}; }
   bool is_loaded() const;
-  // Draws into the rectangle (origin, origin + size).
+  // Draws into the rectangle (origin, origin + size). A plain picture keeps what it drew at
+  // each of its last sizes, so drawing it again there (or part of it) copies rows.
   void draw(Canvas& canvas, Point origin, Size size) const;
+  // Whether drawing at `size` paints every pixel of its rectangle, none blended (a plain
+  // picture with no empty piece): what it draws does not depend on what lies under it.
+  bool covers(Size size) const;
   // Whether drawing into (origin, origin + size) would leave `point` unpainted.
   bool is_transparent_at(Point point, Point origin, Size size) const;
 
@@ -87,5 +91,9 @@ class Picture {
 
 // The number of cache entries (0 when no Picture lives and the cache is gone).
 std::size_t picture_cache_size();
+
+// Which copy of the alpha blend this process runs: "AVX2" (picked at start-up where the processor
+// has it) or "plain" (the build's baseline instructions), for benchmarks to say what they timed.
+const char* alpha_blend_copy();
 
 }  // namespace zazaviz

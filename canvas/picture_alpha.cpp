@@ -36,14 +36,21 @@ template <int kBytes>
   std::memcpy(&dv, d + i, sizeof dv);
   std::memcpy(&rbv, rb_pre + i, sizeof rbv);
   std::memcpy(&gav, ga_pre + i, sizeof gav);
-  const Pixels na_high = gav & 0xFFFF0000u;
-  const Lanes lna = reinterpret_cast<Lanes>(na_high | na_high >> 16);
-  const Lanes rb =
-      (reinterpret_cast<Lanes>(dv & 0xFF00FFu) * lna + reinterpret_cast<Lanes>(rbv)) >> 8;
-  const Lanes g =
-      (reinterpret_cast<Lanes>(dv >> 8 & 0xFFu) * lna + reinterpret_cast<Lanes>(gav & 0xFFFFu)) >>
-      8;
-  const Pixels out = reinterpret_cast<Pixels>(rb) | reinterpret_cast<Pixels>(g) << 8;
+  const Lanes ga = reinterpret_cast<Lanes>(gav);
+  // 256 - A in both halves of each pixel's word (GCC: one byte shuffle).
+#ifdef __clang__
+  const Pixels high = gav & 0xFFFF0000u;
+  const Lanes lna = reinterpret_cast<Lanes>(high | high >> 16);
+#else
+  Lanes odd;
+  for (int k = 0; k < static_cast<int>(sizeof(Lanes) / 2); ++k)
+    odd[k] = static_cast<std::uint16_t>(k | 1);
+  const Lanes lna = __builtin_shuffle(ga, odd);
+#endif
+  const Lanes rb = reinterpret_cast<Lanes>(dv & 0xFF00FFu) * lna + reinterpret_cast<Lanes>(rbv);
+  // The green sum's high half is 0 * (256 - A) + (256 - A), cut off with its low byte.
+  const Lanes g = reinterpret_cast<Lanes>(dv >> 8 & 0xFFu) * lna + ga;
+  const Pixels out = reinterpret_cast<Pixels>(rb >> 8) | (reinterpret_cast<Pixels>(g) & 0xFF00u);
   std::memcpy(d + i, &out, sizeof out);
   return sizeof(Pixels) / sizeof(std::uint32_t);
 }
@@ -58,6 +65,7 @@ template <int kBytes>
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
     !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
 #define METRONOME_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define METRONOME_VECTOR_CLONES_ON 1
 #else
 #define METRONOME_VECTOR_CLONES
 #endif
@@ -311,20 +319,32 @@ struct AlphaOps {
   }
 };
 
+// `n` copies of `v` from `out` on, in whole blocks of eight: up to kSplatSlack values past the
+// end are written too. Runs are made left to right and every piece's row is written whole, so
+// the excess lands where a later run or piece writes, or in the rows' slack at the end.
+constexpr std::size_t kSplatSlack = 8;
+
+[[gnu::always_inline]] inline void splat(std::uint32_t* out, int n, std::uint32_t v) {
+  using Pixels = Vectors<32>::Pixels;
+  const Pixels block = Pixels{} + v;
+  for (int i = 0; i < n; i += 8) std::memcpy(out + i, &block, sizeof block);
+}
+
 // Alpha pictures inside their bitmaps: each destination row's premultiplied source (the mask's
 // level and the colour, all three pieces) is made for the whole visible row and blended in one
-// pass. A stretched row that repeats the source row above reuses the row made for it, and the
-// rows of a tiled middle of at most kKeptRows source rows are kept for the rows that repeat them.
-constexpr int kKeptRows = 64;
+// pass. A stretched row that repeats the source row above reuses the row made for it, and a
+// tiled middle makes each source row once for all the rows that repeat it; so one row of
+// premultiplied values is live at a time and stays in the first-level cache.
 
 METRONOME_VECTOR_CLONES void draw_alpha_rows(platform::Bitmap& dst, const platform::Rect& vis,
                                              const platform::Bitmap& color,
                                              const platform::Bitmap& mask, const RowPlan& p) {
   const int W = vis.width();
   thread_local std::vector<std::uint32_t> rb_rows, ga_rows;
-  thread_local std::vector<int> slot_of;
   const int* const cols = p.middle->data();
-  const auto make = [&](const RowPlan::Band& band, int sy, std::uint32_t* rb, std::uint32_t* ga) {
+  // Inlined, so that each vector copy gets its own premultiplying.
+  const auto make = [&](const RowPlan::Band& band, int sy, std::uint32_t* rb, std::uint32_t* ga)
+      __attribute__((always_inline)) {
     const std::uint32_t* const mr = mask.row(sy);
     const std::uint32_t* const cr = color.row(sy);
     for (int i = 0; i < 3; ++i) {
@@ -346,8 +366,8 @@ METRONOME_VECTOR_CLONES void draw_alpha_rows(platform::Bitmap& dst, const platfo
         for (const ColumnRun& run : *p.runs) {
           std::uint32_t r, q;
           premultiply_one(mr[run.column], cr[run.column], r, q);
-          std::fill_n(rb + at + run.start, run.length, r);
-          std::fill_n(ga + at + run.start, run.length, q);
+          splat(rb + at + run.start, run.length, r);
+          splat(ga + at + run.start, run.length, q);
         }
       } else if (!p.stretch) {
         for (int c = 0, o = cols[0] - p.g.x1; c < n; o = 0) {
@@ -361,36 +381,34 @@ METRONOME_VECTOR_CLONES void draw_alpha_rows(platform::Bitmap& dst, const platfo
       }
     }
   };
+  const std::size_t need = static_cast<std::size_t>(W) + kSplatSlack;
+  if (rb_rows.size() < need) {
+    rb_rows.resize(need);
+    ga_rows.resize(need);
+  }
+  std::uint32_t* const rb = rb_rows.data();
+  std::uint32_t* const ga = ga_rows.data();
   for (int b = 0; b < 3; ++b) {
     const RowPlan::Band& band = p.bands[b];
     const int top = std::max(band.top, vis.top), bottom = std::min(band.bottom, vis.bottom);
     if (top >= bottom) continue;
-    const bool keep = b == 1 && !p.stretch && p.CH > 0 && p.CH <= kKeptRows && bottom - top > p.CH;
-    const int slots = keep ? p.CH : 1;
-    const std::size_t need = static_cast<std::size_t>(slots) * static_cast<std::size_t>(W);
-    if (rb_rows.size() < need) {
-      rb_rows.resize(need);
-      ga_rows.resize(need);
-    }
-    slot_of.assign(static_cast<std::size_t>(color.height()), -1);
-    int used = 0, last = -1;
-    for (int y = top; y < bottom; ++y) {
-      const int sy = p.source_row(b, y);
-      int slot = 0;
-      if (keep) {
-        int& k = slot_of[static_cast<std::size_t>(sy)];
-        if (k < 0) {
-          k = used++;
-          make(band, sy, rb_rows.data() + static_cast<std::size_t>(k) * W,
-               ga_rows.data() + static_cast<std::size_t>(k) * W);
-        }
-        slot = k;
-      } else if (sy != last) {
-        make(band, sy, rb_rows.data(), ga_rows.data());
+    SourceRows source(p, b, top);
+    if (b == 1 && !p.stretch && p.CH > 0 && bottom - top > p.CH) {
+      // A tiled middle, source row by source row: each made once and blended into every
+      // destination row that repeats it, CH rows apart.
+      for (int first = top; first < top + p.CH; ++first) {
+        make(band, source.next(), rb, ga);
+        for (int y = first; y < bottom; y += p.CH)
+          blend_premultiplied(dst.row(y) + vis.left, rb, ga, W);
       }
+      continue;
+    }
+    int last = -1;
+    for (int y = top; y < bottom; ++y) {
+      const int sy = source.next();
+      if (sy != last) make(band, sy, rb, ga);
       last = sy;
-      const std::size_t at = static_cast<std::size_t>(slot) * static_cast<std::size_t>(W);
-      blend_premultiplied(dst.row(y) + vis.left, rb_rows.data() + at, ga_rows.data() + at, W);
+      blend_premultiplied(dst.row(y) + vis.left, rb, ga, W);
     }
   }
 }
@@ -431,3 +449,16 @@ void blend_alpha_pieces(platform::Bitmap& dst, const platform::Rect& vis,
 }
 
 }  // namespace zazaviz::picture_detail
+
+namespace zazaviz {
+
+// The resolver of the vector copies picks the AVX2 one exactly when the processor reports AVX2.
+const char* alpha_blend_copy() {
+#ifdef METRONOME_VECTOR_CLONES_ON
+  return __builtin_cpu_supports("avx2") ? "AVX2" : "plain";
+#else
+  return "plain (no vector copies in this build)";
+#endif
+}
+
+}  // namespace zazaviz

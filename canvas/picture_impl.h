@@ -116,6 +116,59 @@ struct RowPlan {
   }
 };
 
+// The source rows of band b for destination rows from `top` on, one by one: those of
+// RowPlan::source_row, stepped without a division per row.
+class SourceRows {
+ public:
+  SourceRows(const RowPlan& p, int b, int top) : row_(p.source_row(b, top)) {
+    if (b != 1) return;
+    if (p.CH <= 0) {
+      mode_ = kSame;
+    } else if (!p.stretch) {
+      mode_ = kTile;
+      first_ = p.g.y1;
+      end_ = p.g.y1 + p.CH;
+    } else {
+      // k * CH = q * DH + r, for k = 0, 1, ... from the band's first visible row.
+      mode_ = kStretch;
+      divisor_ = p.DH;
+      r_ = static_cast<int>(static_cast<long long>(top - p.bands[1].top) * p.CH % p.DH);
+      qstep_ = p.CH / p.DH;
+      rstep_ = p.CH % p.DH;
+    }
+  }
+  // The row for this destination row; the next call answers for the one below.
+  int next() {
+    const int v = row_;
+    switch (mode_) {
+      case kNext:
+        ++row_;
+        break;
+      case kSame:
+        break;
+      case kTile:
+        if (++row_ == end_) row_ = first_;
+        break;
+      case kStretch:
+        row_ += qstep_;
+        r_ += rstep_;
+        if (r_ >= divisor_) {
+          r_ -= divisor_;
+          ++row_;
+        }
+        break;
+    }
+    return v;
+  }
+
+ private:
+  enum Mode { kNext, kSame, kTile, kStretch };
+  Mode mode_ = kNext;
+  int row_;
+  int first_ = 0, end_ = 0;
+  int divisor_ = 1, r_ = 0, qstep_ = 0, rstep_ = 0;
+};
+
 inline bool inside_bitmap(const Geometry& g, const platform::Bitmap& b) {
   return g.x0 >= 0 && g.y0 >= 0 && g.x0 <= g.x1 && g.x1 <= g.x2 && g.x2 <= g.x3 && g.y0 <= g.y1 &&
          g.y1 <= g.y2 && g.y2 <= g.y3 && g.x3 <= b.width() && g.y3 <= b.height();

@@ -87,12 +87,25 @@ RowPlan plan_rows(const platform::Rect& vis, const Geometry& g, bool stretch, in
   thread_local std::vector<ColumnRun> runs;
   const int n = p.seg[1].right - p.seg[1].left;
   middle.resize(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const int k = p.seg[1].left + i - (X + p.L);
-    middle[static_cast<std::size_t>(i)] =
-        g.x1 + (p.CW <= 0 ? 0
-                : stretch ? static_cast<int>(static_cast<long long>(k) * p.CW / p.DW)
-                          : k % p.CW);
+  // Destination column k of the middle reads k * CW / DW stretched, k % CW tiled: stepped from
+  // the first visible one without a division per column.
+  if (n > 0 && p.CW > 0) {
+    const long long k0 = p.seg[1].left - (X + p.L);
+    const int divisor = stretch ? p.DW : p.CW;
+    const int step = stretch ? p.CW : 1;
+    int q = static_cast<int>(k0 * step / divisor), r = static_cast<int>(k0 * step % divisor);
+    const int qstep = step / divisor, rstep = step % divisor;
+    for (int i = 0; i < n; ++i) {
+      middle[static_cast<std::size_t>(i)] = g.x1 + (stretch ? q : r);
+      q += qstep;
+      r += rstep;
+      if (r >= divisor) {
+        r -= divisor;
+        ++q;
+      }
+    }
+  } else {
+    std::fill(middle.begin(), middle.end(), g.x1);
   }
   // Enlarged: each source column over its run of destination columns.
   p.use_runs = stretch && p.CW > 0 && p.DW >= 2 * p.CW;
@@ -137,10 +150,21 @@ void draw_plain_rows(platform::Bitmap& dst, const platform::Rect& vis,
     const int top = std::max(band.top, vis.top), bottom = std::min(band.bottom, vis.bottom);
     if (top >= bottom) continue;
     made.assign(static_cast<std::size_t>(color.height()), -1);
+    // A row whose three pieces are all drawn and side by side is repeated in one copy.
+    const bool whole = p.seg[0].right == p.seg[1].left && p.seg[1].right == p.seg[2].left &&
+                       std::none_of(band.kind, band.kind + 3,
+                                    [&](RowPlan::Kind k) { return k == RowPlan::kSkip; });
+    const int left = p.seg[0].left, width = p.seg[2].right - left;
+    SourceRows source(p, b, top);
     for (int y = top; y < bottom; ++y) {
-      const int sy = p.source_row(b, y);
+      const int sy = source.next();
       std::uint32_t* const d = dst.row(y);
       int& earlier = made[static_cast<std::size_t>(sy)];
+      if (earlier >= 0 && whole) {
+        platform::copy_row(d + left, dst.row(earlier) + left, width);
+        earlier = y;
+        continue;
+      }
       for (int i = 0; i < 3; ++i) {
         const RowPlan::Segment& sg = p.seg[i];
         const int n = sg.right - sg.left;

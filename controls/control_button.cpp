@@ -84,6 +84,7 @@ void ControlButtonBase::read_button_properties() {
 void ControlButtonBase::reload_properties() {
   Control::reload_properties();
   read_button_properties();
+  face_cache.clear();  // a new skin's pictures may live where the old ones did
 }
 
 int ControlButtonBase::on_command(const std::u16string& command) {
@@ -127,15 +128,50 @@ int ControlButtonBase::look_index() {
   return focused ? kLookNormalFocus : kLookNormal;
 }
 
-void ControlButtonBase::paint(Canvas& canvas, Point dirty_position, Size dirty_size) {
+void ControlButtonBase::paint(Canvas& canvas, Point, Size) {
   if (!role_drawn()) return;
   const ButtonLooks& look = current_looks();
-  look.picture.draw(canvas, position, size);
-  Control::paint(canvas, dirty_position, dirty_size);
+  const bool focused = container->is_focused(this);
+  // A face that covers its rectangle is kept: repainting it unchanged copies it.
+  if (look.picture.covers(size) &&
+      face_cache.paint(canvas, position, size, face_key(look, focused), [&](Canvas& own) {
+        draw_face(own, Point{0, 0}, look, focused);
+      }))
+    return;
+  draw_face(canvas, position, look, focused);
+}
+
+void ControlButtonBase::draw_face(Canvas& canvas, Point at, const ButtonLooks& look, bool focused) {
+  look.picture.draw(canvas, at, size);
+  if (focused) focus_picture.draw(canvas, at, size);
   look.font.draw(
-      canvas, look.color, text, Point{position.x + border_min.x, position.y + border_min.y},
+      canvas, look.color, text, Point{at.x + border_min.x, at.y + border_min.y},
       Size{size.width - border_min.x - border_max.x, size.height - border_min.y - border_max.y},
       halign, valign);
+}
+
+FaceKey ControlButtonBase::face_key(const ButtonLooks& look, bool focused) const {
+  FaceKey key;
+  const auto picture = [&key](const Picture& p) {
+    for (std::int64_t w :
+         {static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(p.bitmap())),
+          std::int64_t{p.p0().x}, std::int64_t{p.p0().y}, std::int64_t{p.p1().x},
+          std::int64_t{p.p1().y}, std::int64_t{p.p2().x}, std::int64_t{p.p2().y},
+          std::int64_t{p.p3().x}, std::int64_t{p.p3().y}, std::int64_t{p.stretch() ? 1 : 0}})
+      key.add(w);
+  };
+  picture(look.picture);
+  key.add(focused ? 1 : 0);
+  if (focused) picture(focus_picture);
+  for (std::int64_t w :
+       {static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(look.font.platform_font())),
+        std::int64_t{look.color.pixel()}, std::int64_t{size.width}, std::int64_t{size.height},
+        std::int64_t{border_min.x}, std::int64_t{border_min.y}, std::int64_t{border_max.x},
+        std::int64_t{border_max.y}, std::int64_t{static_cast<int>(halign)},
+        std::int64_t{static_cast<int>(valign)}})
+    key.add(w);
+  key.text = text;
+  return key;
 }
 
 bool ControlButtonBase::contains_point(Point point) {

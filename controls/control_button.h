@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "canvas/face_cache.h"
 #include "canvas/font.h"
 #include "canvas/keywords.h"
 #include "canvas/picture.h"
@@ -181,6 +182,12 @@ class ControlButtonBase : public Control {
 
  private:
   void read_button_properties();
+  // Picture, focus picture and text, the face's top-left at `at`.
+  void draw_face(Canvas& canvas, Point at, const ButtonLooks& look, bool focused);
+  // Everything the face's pixels depend on.
+  FaceKey face_key(const ButtonLooks& look, bool focused) const;
+
+  FaceCache face_cache;
 };
 
 class ControlButton : public ControlButtonBase {

@@ -151,4 +151,15 @@ double progress_value_at(int orientation, Point point, Point p, Size s, int trac
   return std::clamp(static_cast<double>(along) / length, 0.0, 1.0);
 }
 
+Rect beat_cell(const Rect& area, std::int32_t beats, std::int32_t beat, std::int32_t gap,
+               std::int32_t cell_width) {
+  const std::int32_t n = std::max(beats, 1);
+  std::int32_t w = (area.width() - gap * (n - 1)) / n;
+  if (cell_width > 0) w = std::min(w, cell_width);
+  w = std::max(w, 1);
+  const std::int32_t row = w * n + gap * (n - 1);
+  const std::int32_t left = area.left + (area.width() - row) / 2 + beat * (w + gap);
+  return Rect(left, area.top, left + w, area.bottom);
+}
+
 }  // namespace zazaviz

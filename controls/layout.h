@@ -1,6 +1,6 @@
 // The stock controls' geometry as plain functions: the text frame's line wrapping, the picture
-// control's fit and the progress bar's regions and pointer mapping. No control state, so each
-// rule can be checked on its own.
+// control's fit, the progress bar's regions and pointer mapping and the beat indicator's cells. No
+// control state, so each rule can be checked on its own.
 #pragma once
 
 #include <functional>
@@ -52,5 +52,10 @@ ProgressLayout progress_layout(int orientation, Point position, Size size, int t
 // The value that puts the thumb's centre under `point`, clamped to 0..1; 0 for a zero length
 // left to move in and for an unknown orientation.
 double progress_value_at(int orientation, Point point, Point position, Size size, int track_size);
+
+// Cell `beat` of `beats` (at least 1) in a beat indicator at `area`: equal cells `gap` apart, at
+// most `cell_width` wide (0: no limit) and at least 1, the row centred.
+Rect beat_cell(const Rect& area, std::int32_t beats, std::int32_t beat, std::int32_t gap,
+               std::int32_t cell_width);
 
 }  // namespace zazaviz

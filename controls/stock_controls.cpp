@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "controls/control_beat_indicator.h"
 #include "controls/control_button.h"
 #include "controls/control_frame.h"
 #include "controls/control_panel.h"
@@ -26,6 +27,7 @@ void register_stock_controls() {
   register_kind<ControlFrame>(u"Auto.Frame");
   register_kind<ControlPicture>(u"Auto.Picture");
   register_kind<ControlPanel>(u"Auto.Panel");
+  register_kind<ControlBeatIndicator>(u"Auto.BeatIndicator");
 }
 
 }  // namespace zazaviz

@@ -51,6 +51,10 @@ int key_code(std::uint32_t k) {
       return kKeyCall;
     case key::kF4:
       return kKeyEndCall;
+    case key::kPlus:
+      return kKeyPlus;
+    case key::kMinus:
+      return kKeyMinus;
     default:
       return kKeyNone;
   }

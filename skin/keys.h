@@ -30,6 +30,8 @@ enum KeyCode : int {
   kKey0 = 46,        // digits 0 to 9: 46 to 55
   kKeyCall = 56,     // F3
   kKeyEndCall = 57,  // F4
+  kKeyPlus = 58,     // "+" (desktop keyboards)
+  kKeyMinus = 59,    // "-"
 };
 
 // The code of a device key (platform::key numbers); 0 for every key without one.

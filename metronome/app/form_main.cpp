@@ -51,39 +51,84 @@ Size current_screen() {
 FormMainMetronome::EasyTapControl::EasyTapControl(FormMainMetronome& form,
                                                   const std::u16string& name)
     : Control(form, name, kModeSkin), owner(&form) {
+  read_looks();
+}
+
+void FormMainMetronome::EasyTapControl::read_looks() {
   pressed_picture = get_picture(u"Pressed", Picture());
+  pulse = get_picture(u"Pulse", Picture());
+  pulse_accent = get_picture(u"PulseAccent", pulse);
+  pulse_us = std::clamp<std::int64_t>(get_integer(u"PulseMs", 120), 0, 1000) * 1000;
 }
 
 void FormMainMetronome::EasyTapControl::reload_properties() {
   Control::reload_properties();
-  pressed_picture = get_picture(u"Pressed", Picture());
+  read_looks();
+  invalidate();
 }
 
 void FormMainMetronome::EasyTapControl::paint(Canvas& canvas, Point dirty_position,
                                               Size dirty_size) {
+  if (pulsing) (pulsing_accent ? pulse_accent : pulse).draw(canvas, position, size);
   if (pressed_look) pressed_picture.draw(canvas, position, size);
   Control::paint(canvas, dirty_position, dirty_size);
 }
 
 void FormMainMetronome::EasyTapControl::show_tap() {
+  const std::int64_t now = platform::now_us();
   pressed_look = true;
+  pressed_until_us = now + static_cast<std::int64_t>(pressed_seconds * 1e6);
+  count_until_us = owner->tap_count > 0 ? now + metronome::TapTempo::reset_seconds * 1000000LL : -1;
   invalidate();
-  start_timer(pressed_seconds);
+  schedule();
 }
 
 void FormMainMetronome::EasyTapControl::on_timer() {
-  if (pressed_look) {
+  // One timer serves the tap's pressed look, the tap count's end and the beat's pulse.
+  const std::int64_t now = platform::now_us();
+  if (pressed_look && now >= pressed_until_us) {
     pressed_look = false;
     invalidate();
-    if (owner->tap_count > 0) {
-      start_timer(metronome::TapTempo::reset_seconds - pressed_seconds);
-    } else {
-      stop_timer();
-    }
+  }
+  if (count_until_us >= 0 && now >= count_until_us) {
+    count_until_us = -1;
+    owner->end_tap_count();
+  }
+  refresh_pulse();
+}
+
+void FormMainMetronome::EasyTapControl::refresh_pulse() {
+  pulse_wake_us = -1;
+  if (!pulse.is_loaded() && !pulse_accent.is_loaded()) {
+    pulsing = false;  // a skin without the pictures: no pulse, and no wake for one
+    schedule();
     return;
   }
-  stop_timer();
-  owner->end_tap_count();
+  const BeatView v = owner->beat_view();
+  const bool on = !v.resting && v.lit >= 0 && v.lit_for_us < pulse_us;
+  const bool accent = on && ((v.accents >> v.lit) & 1u) != 0;
+  if (on != pulsing || accent != pulsing_accent) {
+    pulsing = on;
+    pulsing_accent = accent;
+    invalidate();
+  }
+  std::int64_t wake = v.next_change_us;
+  if (on) wake = wake < 0 ? pulse_us - v.lit_for_us : std::min(wake, pulse_us - v.lit_for_us);
+  pulse_wake_us = wake;
+  schedule();
+}
+
+void FormMainMetronome::EasyTapControl::schedule() {
+  const std::int64_t now = platform::now_us();
+  std::int64_t wake = pulse_wake_us;
+  auto sooner = [&wake](std::int64_t w) { wake = wake < 0 ? w : std::min(wake, w); };
+  if (pressed_look) sooner(std::max<std::int64_t>(pressed_until_us - now, 0));
+  if (count_until_us >= 0) sooner(std::max<std::int64_t>(count_until_us - now, 0));
+  if (wake >= 0) {
+    start_timer(timer_seconds_for(wake));
+  } else {
+    stop_timer();
+  }
 }
 
 void FormMainMetronome::EasyTapControl::on_pointer_down(Point point, int double_tap) {
@@ -201,6 +246,9 @@ FormMainMetronome::FormMainMetronome(Properties& properties,
   tap_control.set_focusable(false);
   show_skin_name();
   window_timer = start_window_timer(window_timer_seconds);
+  beat_shown = true;
+  bind_beat_indicators(*this);
+  tap_control.refresh_pulse();
 }
 
 FormMainMetronome::~FormMainMetronome() {
@@ -230,6 +278,7 @@ void FormMainMetronome::set_tempo(std::int32_t t) {
   tempo_name_combo.set_index(metronome::tempo_name_index(t));
   updating = false;
   if (link_sync && !applying_link) link_sync->commit_tempo(t);
+  show_beat();
 }
 
 void FormMainMetronome::set_pattern(std::int32_t p) {
@@ -239,6 +288,7 @@ void FormMainMetronome::set_pattern(std::int32_t p) {
     words.pattern = index;
     return 0;
   });
+  show_beat();
 }
 
 std::vector<metronome::SoundSet> FormMainMetronome::list_sound_sets_logged() {
@@ -274,6 +324,7 @@ void FormMainMetronome::begin_playing() {
     });
   }
   player.play();
+  show_beat();
 }
 
 void FormMainMetronome::tap() {
@@ -284,6 +335,7 @@ void FormMainMetronome::tap() {
                   : 0;
   show_tap_count();
   tap_control.show_tap();
+  show_beat();
 }
 
 void FormMainMetronome::show_tap_count() {
@@ -303,6 +355,77 @@ void FormMainMetronome::show_tap_count() {
 void FormMainMetronome::end_tap_count() {
   tap_count = 0;
   show_tap_count();
+}
+
+std::int64_t FormMainMetronome::heard_frame(BeatRecord& record) {
+  // A pull between the two reads would count its frames in one and not the other: read again.
+  for (int tries = 0;; ++tries) {
+    record = beat_record();
+    const int buffered = player.buffered_frames();
+    if (produced_frames() == record.produced || tries == 3) return record.produced - buffered;
+  }
+}
+
+std::int64_t FormMainMetronome::heard_frame() {
+  BeatRecord record;
+  return heard_frame(record);
+}
+
+BeatView FormMainMetronome::beat_view() {
+  BeatView v;
+  const std::int32_t p = current_pattern();
+  v.beats = metronome::pattern_beats[p];
+  v.accents = static_cast<std::uint32_t>(metronome::pattern_accents[p]);
+  v.resting = !beat_running;
+  if (v.resting) return v;
+  BeatRecord r;
+  const std::int64_t heard = heard_frame(r);
+  const BeatOnset* now = nullptr;
+  const BeatOnset* next = nullptr;
+  for (int i = 0; i < r.count; ++i) {
+    const BeatOnset& o = r.onsets[static_cast<std::size_t>(i)];
+    if (o.frame < resume_frame) continue;
+    if (o.frame <= heard) {
+      now = &o;
+    } else if (!next) {
+      next = &o;
+    }
+  }
+  if (now) {
+    v.beats = now->beats;
+    v.accents = static_cast<std::uint32_t>(now->accents);
+    v.lit = now->beat;
+    v.lit_for_us = (heard - now->frame) * 1000000 / sample_rate;
+  }
+  // Nothing pulled yet (the player starts, or has no device): look again a little later.
+  if (r.produced == 0) {
+    v.next_change_us = no_stream_retry_us;
+    return v;
+  }
+  const std::int64_t next_frame = next ? next->frame : r.next_onset;
+  v.next_change_us =
+      (std::max<std::int64_t>(next_frame - heard, 1) * 1000000 + sample_rate - 1) / sample_rate;
+  return v;
+}
+
+void FormMainMetronome::bind_beat_indicators(Container& container) {
+  for (Control* control : container.controls) {
+    if (auto* indicator = dynamic_cast<ControlBeatIndicator*>(control)) indicator->set_source(this);
+    if (Container* inner = control->inner_container()) bind_beat_indicators(*inner);
+  }
+}
+
+void FormMainMetronome::refresh_beat_indicators(Container& container) {
+  for (Control* control : container.controls) {
+    if (auto* indicator = dynamic_cast<ControlBeatIndicator*>(control)) indicator->refresh();
+    if (Container* inner = control->inner_container()) refresh_beat_indicators(*inner);
+  }
+}
+
+void FormMainMetronome::show_beat() {
+  if (!beat_shown) return;
+  refresh_beat_indicators(*this);
+  tap_control.refresh_pulse();
 }
 
 void FormMainMetronome::show_skin_name() {
@@ -417,6 +540,9 @@ void FormMainMetronome::on_instance_message(const std::u16string& text) {
 }
 
 void FormMainMetronome::start_playing() {
+  // Paused, the speaker still holds the beat it stopped in: that one is not shown again.
+  if (!beat_running) resume_frame = heard_frame();
+  beat_running = true;
   if (playing_since < 0) playing_since = platform::tick_count();
   if (practice_choice.restarts()) {
     // A new measure at once, what the device still holds dropped unheard.
@@ -433,6 +559,7 @@ void FormMainMetronome::start_playing() {
   stop_item.set_visible(true);
   play_item.set_visible(false);
   if (link_sync && !applying_link) link_sync->commit_playing(true);
+  show_beat();
 }
 
 void FormMainMetronome::stop_playing() {
@@ -440,10 +567,12 @@ void FormMainMetronome::stop_playing() {
     played_ms += static_cast<std::uint32_t>(platform::tick_count() - playing_since);
     playing_since = -1;
   }
+  beat_running = false;
   player.pause();
   stop_item.set_visible(false);
   play_item.set_visible(true);
   if (link_sync && !applying_link) link_sync->commit_playing(false);
+  show_beat();
 }
 
 audio::PCMData FormMainMetronome::get_data(int frames) {
@@ -762,6 +891,10 @@ void FormMainMetronome::reload() {
   // The pad was made anew with its own text.
   pad_text.reset();
   show_tap_count();
+  if (beat_shown) {
+    bind_beat_indicators(*this);
+    tap_control.refresh_pulse();
+  }
 }
 
 bool FormMainMetronome::key_down(int key_code) {
@@ -772,6 +905,19 @@ bool FormMainMetronome::key_down(int key_code) {
   }
   if ((key_code == kKeyPageDown || key_code == kKeyPageUp) && !setlist_songs.empty()) {
     step_song(key_code == kKeyPageDown ? +1 : -1);
+    return true;
+  }
+  // The desktop's habits, on keys the device leaves unused.
+  if (key_code == kKeySpace) {
+    on_command(playing() ? u"Stop" : u"Play");
+    return true;
+  }
+  if (key_code == kKeyPlus || key_code == kKeyMinus) {
+    set_tempo(current_tempo() + (key_code == kKeyPlus ? 1 : -1));
+    return true;
+  }
+  if (key_code == kKeyA + ('T' - 'A')) {
+    tap();
     return true;
   }
   if (key_code == kKeyEnter || (key_code >= kKey0 && key_code < kKey0 + 10)) tap();

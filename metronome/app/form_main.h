@@ -19,6 +19,7 @@
 
 #include "audio/level_meter.h"
 #include "audio/player_pcm.h"
+#include "controls/control_beat_indicator.h"
 #include "controls/control_button.h"
 #include "controls/control_frame.h"
 #include "foundation/liba/timer.h"
@@ -38,10 +39,13 @@
 class FormMainMetronome : public zazaviz::Form,
                           public BeatEngine,
                           public liba::Timer::Listener,
+                          public zazaviz::BeatSource,
                           private metronome::LinkSync::Owner {
  public:
   // The tap pad: a stylus press on it is a tap. Each tap (pad or key) shows its "Pressed"
-  // picture for a moment.
+  // picture for a moment. It pulses for "PulseMs" (default 120) from the moment each beat is
+  // heard: the skin's "PulseAccent" picture on accented beats, "Pulse" on the others, drawn over
+  // what lies under the pad.
   class EasyTapControl : public zazaviz::Control {
    public:
     EasyTapControl(FormMainMetronome& owner, const std::u16string& name);
@@ -54,11 +58,26 @@ class FormMainMetronome : public zazaviz::Form,
     // The pressed look for pressed_seconds; the timer then runs on until the series would
     // start anew, when the pad's count goes.
     void show_tap();
+    // Reads the heard beat again: starts or ends the pulse and sets the timer for the next one.
+    void refresh_pulse();
 
     static constexpr double pressed_seconds = 0.1;
     FormMainMetronome* owner;
     zazaviz::Picture pressed_picture;
     bool pressed_look = false;
+    std::int64_t pressed_until_us = 0;  // platform clock
+    std::int64_t count_until_us = -1;   // the tap count goes then; -1: no count shown
+    zazaviz::Picture pulse;
+    zazaviz::Picture pulse_accent;
+    std::int64_t pulse_us = 120000;
+    std::int64_t pulse_wake_us = -1;  // from the last refresh_pulse, relative; -1: none
+    bool pulsing = false;
+    bool pulsing_accent = false;
+
+   private:
+    void read_looks();
+    // One timer for all three: the soonest of what is due.
+    void schedule();
   };
 
   // The song's name: a frame of the skin when the skin lists "frmSong", else nothing at all (no
@@ -164,8 +183,16 @@ class FormMainMetronome : public zazaviz::Form,
   // Ends the time count of this run and stores the day's total (at exit).
   void save_practice_time();
 
-  // One tap (pad, action key, digit keys).
+  // One tap (pad, action key, digit keys, T).
   void tap();
+
+  // BeatSource: the beat heard now, from the engine's record of recent beats and the frame at
+  // the speaker (produced frames less the player's buffered ones).
+  zazaviz::BeatView beat_view() override;
+  // The stream frame at the speaker now.
+  std::int64_t heard_frame();
+  EasyTapControl& tap_pad() { return tap_control; }
+  static constexpr std::int64_t no_stream_retry_us = 50000;
   const metronome::TapTempo& tap_series() const { return tap_tempo; }
 
   // The about dialog's skin, relative to the program.
@@ -192,6 +219,12 @@ class FormMainMetronome : public zazaviz::Form,
   void link_tempo(std::int32_t tempo) override;
   void link_playing(bool playing) override;
   void link_peers(std::size_t peers) override;
+  // Every beat indicator of the form (panels' too) reads this form; after a reload they are new.
+  void bind_beat_indicators(zazaviz::Container& container);
+  // The indicators and the pad read the beat again (tempo, pattern, tap, play/stop changed).
+  void show_beat();
+  void refresh_beat_indicators(zazaviz::Container& container);
+  std::int64_t heard_frame(BeatRecord& record);
 
   metronome::TapTempo tap_tempo;  // last_tap and tap_intervals
   zazaviz::ControlFrame skin_name_frame;
@@ -229,4 +262,7 @@ class FormMainMetronome : public zazaviz::Form,
   std::unique_ptr<metronome::LinkSync> link_sync;  // made at the first join
   std::atomic<metronome::LinkSync*> link_pull{nullptr};  // the same, for the player's thread
   bool applying_link = false;                            // a change that came from the session
+  bool beat_shown = false;        // construction is over: the controls that show it exist
+  bool beat_running = true;       // started (construction starts playing)
+  std::int64_t resume_frame = 0;  // beats heard before this frame are from before the last start
 };

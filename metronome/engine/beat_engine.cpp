@@ -122,6 +122,7 @@ audio::PCMData BeatEngine::get_data(int frames) {
     const std::int32_t at = phase - start;
     std::int32_t n;
     if (at < length) {
+      if (part == 0 && !click_recorded) record_onset(produced + (frames - remaining) - at);
       if (at == 0 && pending_sound) {
         accent_click = std::move(pending_sound->accent);
         normal_click = std::move(pending_sound->normal);
@@ -142,8 +143,13 @@ audio::PCMData BeatEngine::get_data(int frames) {
       }
       phase += n;
       // The beat counter moves on when the last frame of the beat's click has been written.
-      if (part == 0 && at + n == length) ++beat;
+      if (part == 0 && at + n == length) {
+        ++beat;
+        click_recorded = false;
+      }
+      if (part > 0) click_recorded = false;
     } else {
+      click_recorded = false;
       n = std::min(remaining, end - phase);
       std::memset(to, 0, static_cast<std::size_t>(n) * 2);
       phase += n;
@@ -151,5 +157,40 @@ audio::PCMData BeatEngine::get_data(int frames) {
     remaining -= n;
     to += static_cast<std::size_t>(n) * 2;
   }
+  produced += frames;
   return out;
+}
+
+void BeatEngine::record_onset(std::int64_t frame) {
+  BeatOnset& o = onset_ring[static_cast<std::size_t>(onset_next)];
+  o.frame = frame;
+  o.beat = beat;
+  o.beats = metronome::pattern_beats[pattern];
+  o.accents = metronome::pattern_accents[pattern];
+  o.period = frames_per_minute / tempo;
+  onset_next = (onset_next + 1) % onset_capacity;
+  onset_count = std::min(onset_count + 1, onset_capacity);
+  click_recorded = true;
+}
+
+BeatEngine::BeatRecord BeatEngine::beat_record() {
+  liba::ScopedLock lock(engine_mutex);
+  BeatRecord r;
+  r.produced = produced;
+  r.count = onset_count;
+  for (int i = 0; i < onset_count; ++i)
+    r.onsets[static_cast<std::size_t>(i)] = onset_ring[static_cast<std::size_t>(
+        (onset_next - onset_count + i + onset_capacity) % onset_capacity)];
+  const std::int32_t period = frames_per_minute / tempo;
+  std::int32_t ph = phase % period;
+  if (ph < 0) ph += period;
+  // A beat's click not begun yet starts with the next pull, at the frame its phase says.
+  r.next_onset =
+      ph < beat_click_length() && !click_recorded ? produced - ph : produced + (period - ph);
+  return r;
+}
+
+std::int64_t BeatEngine::produced_frames() {
+  liba::ScopedLock lock(engine_mutex);
+  return produced;
 }

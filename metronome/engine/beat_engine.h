@@ -26,6 +26,7 @@
 //   been detached.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -64,6 +65,27 @@ class BeatEngine : public audio::Provider<audio::PCMData> {
     liba::ScopedLock lock(engine_mutex);
     return std::forward<F>(f)(Words{tempo, pattern, phase, beat});
   }
+
+  // One beat as the stream has it: where its click begins and what it is in its measure.
+  struct BeatOnset {
+    std::int64_t frame = 0;    // stream frame of the click's first frame (0 = the first pulled)
+    std::int32_t beat = 0;     // 0-based within the measure
+    std::int32_t beats = 1;    // beats per measure of the pattern then
+    std::int32_t accents = 1;  // that pattern's accent mask (bit b: beat b accented)
+    std::int32_t period = 0;   // frames from this beat to the next at the tempo then
+  };
+  static constexpr int onset_capacity = 8;
+  // The recent beats and the frames produced so far, copied under the lock. The frame at the
+  // speaker is produced minus the player's buffered_frames(), read without this lock held.
+  struct BeatRecord {
+    std::int64_t produced = 0;
+    int count = 0;  // valid entries, oldest first
+    std::array<BeatOnset, onset_capacity> onsets{};
+    // Where the next beat not in `onsets` begins if tempo and phase stay as they are.
+    std::int64_t next_onset = 0;
+  };
+  BeatRecord beat_record();
+  std::int64_t produced_frames();
 
   // Takes the two clicks (shared, not copied). Each must be one click of 8820 bytes; any other
   // length is cut or padded with silence to it, so a step never reads outside a click. The
@@ -112,10 +134,18 @@ class BeatEngine : public audio::Provider<audio::PCMData> {
   audio::PCMData count_in_click;
 
  private:
+  void record_onset(std::int64_t frame);
+
   liba::Mutex engine_mutex;
   std::int32_t wanted_subdivisions = 1;
   struct PendingSound {
     audio::PCMData accent, normal, subdivision;
   };
   std::optional<PendingSound> pending_sound;  // until the next onset
+  // Written by get_data only; the stream's bytes never depend on them.
+  std::int64_t produced = 0;
+  bool click_recorded = false;  // the click being written has its onset in the ring
+  std::array<BeatOnset, onset_capacity> onset_ring{};
+  int onset_next = 0;   // ring slot of the next record
+  int onset_count = 0;  // records held, up to the capacity
 };

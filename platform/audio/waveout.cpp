@@ -267,11 +267,13 @@ std::unique_ptr<Device> start_device(const WaveFormat& f, ThreadId notify,
     d = make_sdl_device(f, notify, instance);
     if (!d->start()) {
       d.reset();
+      // Sound that went away is to come back: the silent device would take its place for good.
+      if (sdl_device_lost()) return nullptr;
       if (spec != "auto") {
-        // Said once: the player tries again at every start.
+        // Said once: the player tries again (every second while playing is wanted).
         static std::once_flag said;
         std::call_once(said, [] {
-          std::fprintf(stderr, "wave-out: no audio device opens; the sound stays off\n");
+          std::fprintf(stderr, "wave-out: no audio device opens; no sound until one does\n");
         });
         return nullptr;
       }

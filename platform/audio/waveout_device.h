@@ -179,6 +179,8 @@ void warm_up_sdl();
 // Backend factories (one file each).
 std::unique_ptr<Device> make_sdl_device(const WaveFormat& f, ThreadId notify,
                                         std::uintptr_t instance);
+// True when an SDL device's sound server went away and no SDL device has opened since.
+bool sdl_device_lost();
 std::unique_ptr<Device> make_null_device(const WaveFormat& f, ThreadId notify,
                                          std::uintptr_t instance);
 std::unique_ptr<Device> make_wav_device(const std::string& path, const WaveFormat& f,

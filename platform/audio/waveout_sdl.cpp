@@ -11,6 +11,10 @@
 // The position counts frames handed to SDL; what is heard is estimated from it, the obtained
 // buffer size (sdl_buffer_frames() asks for it) and the callback timing (heard_locked,
 // docs/waveout.md).
+//
+// A device whose sound server went away keeps being called back by SDL, into nothing, and never
+// plays again; one that cannot open at a restart plays nothing. From then on ours refuses every
+// write (and gives back what is queued), so the player closes it and opens anew.
 #include <SDL.h>
 #include <dlfcn.h>
 
@@ -33,6 +37,7 @@ namespace {
 // SDL's audio subsystem is shared by every device (and may be by the host): counted here.
 std::mutex g_sdl_mutex;
 int g_sdl_users = 0;
+std::atomic<bool> g_lost{false};  // a device went away and none has opened since
 // Closes still draining (SDL's close waits for the sound server), finished before the subsystem
 // goes and at exit at the latest. Those already done are joined at the next close.
 struct Closer {
@@ -158,6 +163,8 @@ class SdlDevice final : public Device {
     SDL_AudioSpec have{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) return false;
+    callback_device_ = device_;
+    g_lost = false;
     silence_ = have.silence;
     note_obtained(have);
     return true;
@@ -175,13 +182,17 @@ class SdlDevice final : public Device {
       close_locked();
       return;
     }
-    // A sound server gone meanwhile leaves the device silent, its buffers queued.
-    if (device_ == 0 && !open_locked()) return;
+    // A sound server gone meanwhile: nothing would play or come back.
+    if (device_ == 0 && !open_locked()) {
+      note_lost(true);
+      return;
+    }
     SDL_PauseAudioDevice(device_, 0);
   }
 
   static void callback(void* self, Uint8* stream, int len) {
     auto* d = static_cast<SdlDevice*>(self);
+    if (SDL_GetAudioDeviceStatus(d->callback_device_) == SDL_AUDIO_STOPPED) d->note_lost(false);
     d->note_callback();
     std::size_t align = d->format().block_align;
     std::size_t frames = static_cast<std::size_t>(len) / align;
@@ -221,6 +232,16 @@ class SdlDevice final : public Device {
     callback_us_ = -1;
   }
 
+  bool accept_locked(const WaveHeader&) override { return !lost_; }
+
+  // `give_back`: return the queued buffers, which no callback will consume.
+  void note_lost(bool give_back) {
+    std::lock_guard lock(mutex_);
+    lost_ = true;
+    g_lost = true;
+    if (give_back) return_all_locked();
+  }
+
   void note_callback() {
     std::lock_guard lock(mutex_);
     callback_us_ = steady_us();
@@ -249,13 +270,15 @@ class SdlDevice final : public Device {
   // Taken without the device lock: SDL's callback holds SDL's lock while it renders.
   std::mutex sdl_mutex_;
   bool started_ = false;
-  SDL_AudioDeviceID device_ = 0;  // 0 while paused
+  SDL_AudioDeviceID device_ = 0;                       // 0 while paused
+  std::atomic<SDL_AudioDeviceID> callback_device_{0};  // device_ as its callback sees it
   Uint8 silence_ = 0;
   // Under the device lock.
   std::int64_t server_frames_ = 0;
   std::int64_t callback_us_ = -1;  // none yet
   std::uint64_t callback_position_ = 0;
   mutable std::uint64_t heard_floor_ = 0;
+  bool lost_ = false;
 };
 
 }  // namespace
@@ -274,6 +297,10 @@ std::uint32_t sdl_buffer_frames(std::uint32_t rate) {
   std::uint32_t frames = 256;
   while (frames * 2 <= rate / 10) frames *= 2;
   return frames;
+}
+
+bool sdl_device_lost() {
+  return g_lost;
 }
 
 std::unique_ptr<Device> make_sdl_device(const WaveFormat& f, ThreadId notify,

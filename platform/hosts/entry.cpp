@@ -166,6 +166,10 @@ int run_program(int argc, char** argv, ApplicationEntry app,
   cli.add_option("args", rest, "passed on to the application");
   cli.positionals_at_end(false);
   cli.footer(
+      "Keys in the window: the mouse is the stylus (right button: press-and-hold), Enter is the\n"
+      "action key, Escape is back, F1/F2 are the soft keys, F3/F4 call/end, F9 rotates the\n"
+      "screen. Beside them, as on a desktop: Space starts and stops, + and - (also = and the\n"
+      "keypad's + and -) step the tempo by 1, T taps (as Enter and the digits do).\n\n"
       "Environment: METRONOME_RUNTIME_DIR=DIR runs an independent copy; otherwise a second copy "
       "hands over and ends.\n\n" +
       script_help());

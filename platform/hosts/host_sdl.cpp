@@ -41,6 +41,13 @@ std::uint32_t map_key(SDL_Keycode k) {
       return key::kTab;
     case SDLK_SPACE:
       return key::kSpace;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:  // the key that carries "+" on most layouts
+    case SDLK_KP_PLUS:
+      return key::kPlus;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+      return key::kMinus;
     case SDLK_F1:
       return key::kSoft1;
     case SDLK_F2:

@@ -74,6 +74,8 @@ constexpr std::uint32_t kTab = 0x09;
 constexpr std::uint32_t kReturn = 0x0D;  // action
 constexpr std::uint32_t kEscape = 0x1B;  // back
 constexpr std::uint32_t kSpace = 0x20;
+constexpr std::uint32_t kPlus = 0x2B;   // desktop keyboards: "+" (and "="), the keypad's
+constexpr std::uint32_t kMinus = 0x2D;  // desktop keyboards: "-", the keypad's
 constexpr std::uint32_t kShift = 0x81;
 constexpr std::uint32_t kControl = 0x82;
 constexpr std::uint32_t kAlt = 0x83;

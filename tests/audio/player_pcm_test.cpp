@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -78,6 +79,13 @@ void settle() {
   ASSERT_TRUE(platform::wait_until_quiescent(10000));
 }
 
+// The player tries a device that went away again on the platform clock: virtual here, so the
+// tests step to each attempt.
+struct VirtualTime {
+  VirtualTime() { platform::vclock::enable(0); }
+  ~VirtualTime() { platform::vclock::disable(); }
+};
+
 class Player : public ::testing::Test {
  protected:
   void start(std::vector<ScriptProvider::Segment> script) {
@@ -89,6 +97,12 @@ class Player : public ::testing::Test {
   void TearDown() override {
     if (provider) provider->attach(nullptr);
   }
+  // Moves the clock to `us` and lets the player handle what came due.
+  static void at(std::int64_t us) {
+    platform::vclock::advance_to(us);
+    settle();
+  }
+  VirtualTime time;  // first: the player's thread waits on it
   WaveOutFake fake;  // before the player: it outlives it
   PlayerPCM player;
   std::unique_ptr<ScriptProvider> provider;
@@ -247,20 +261,56 @@ TEST_F(Player, VolumeIsClampedAndSetAsOneLevelPerChannel) {
   }
 }
 
-TEST_F(Player, FailedOpenLeavesItSilentAndIdleUntilThenextPlay) {
-  fake.fail_opens(1);
+// A device that fails to open leaves the player silent and idle, trying again at the next play()
+// and, while playing is wanted, once a second (the thread sleeps in between).
+TEST_F(Player, FailedOpenIsTriedAgainAtPlayAndEverySecond) {
+  fake.fail_opens(3);
   start({{1, 44100, kLong}});
   EXPECT_FALSE(fake.is_open());
   EXPECT_EQ(player.state(), 0);
   EXPECT_EQ(fake.count(Call::write), 0);
-  ASSERT_TRUE(player.play());
+  EXPECT_EQ(platform::vclock::next_due_us(), 1'000'000);
+  at(500'000);
+  ASSERT_TRUE(player.play());  // at once, and the next try a second after it
   settle();
+  EXPECT_EQ(fake.count(Call::open), 2);
+  EXPECT_EQ(platform::vclock::next_due_us(), 1'500'000);
+  at(1'499'999);
+  EXPECT_EQ(fake.count(Call::open), 2);
+  at(1'500'000);
+  EXPECT_EQ(fake.count(Call::open), 3);
+  EXPECT_FALSE(fake.is_open());
+  at(2'500'000);
+  EXPECT_EQ(fake.count(Call::open), 4);
   EXPECT_TRUE(fake.is_open());
+  EXPECT_EQ(player.state(), 1);
   EXPECT_EQ(fake.count(Call::write), 6);
+  EXPECT_EQ(platform::vclock::next_due_us(), -1);
   // The block pulled before the failed opening is played first.
   fake.finish_buffers(1);
-  EXPECT_EQ(ScriptProvider::values(fake.played())[0], 0);
+  const auto played = ScriptProvider::values(fake.played());
+  ASSERT_FALSE(played.empty());
+  EXPECT_EQ(played[0], 0);
   settle();
+}
+
+// Stopped while the device is away: no more tries until the next play().
+TEST_F(Player, PauseWhileTheDeviceIsAwayStopsTheTries) {
+  fake.fail_opens(3);
+  start({{1, 44100, kLong}});
+  ASSERT_TRUE(player.pause());  // a request: tried once more, to be opened paused
+  settle();
+  EXPECT_EQ(fake.count(Call::open), 2);
+  EXPECT_EQ(platform::vclock::next_due_us(), -1);
+  at(5'000'000);
+  EXPECT_EQ(fake.count(Call::open), 2);
+  ASSERT_TRUE(player.play());
+  settle();
+  EXPECT_EQ(fake.count(Call::open), 3);
+  at(6'000'000);
+  EXPECT_EQ(fake.count(Call::open), 4);
+  EXPECT_TRUE(fake.is_open());
+  EXPECT_FALSE(fake.paused());
 }
 
 TEST_F(Player, RefusedBuffersAreFreedSoDrainingCompletes) {
@@ -285,18 +335,76 @@ TEST_F(Player, APassTheDeviceRefusesWhollyClosesAndReopens) {
   EXPECT_EQ(fake.queued(), 6u);  // fed again
 }
 
-TEST_F(Player, ADeviceRefusingAgainAfterReopeningWaitsForTheNextPlay) {
-  fake.refuse_writes(12);
+TEST_F(Player, ADeviceRefusingAgainAfterReopeningIsTriedEverySecond) {
+  fake.refuse_writes(18);
   start({{1, 44100, kLong}});
-  // One reopening; a second refusal in a row leaves it idle (no busy loop of reopenings).
+  // One reopening at once; a second refusal in a row leaves it idle (no busy loop of
+  // reopenings) until a second later.
   EXPECT_EQ(fake.count(Call::open), 2);
   EXPECT_EQ(player.state(), 0);
   EXPECT_FALSE(fake.is_open());
-  ASSERT_TRUE(player.play());
-  settle();
+  at(999'999);
+  EXPECT_EQ(fake.count(Call::open), 2);
+  at(1'000'000);
+  // Refused once more: the next try is a second later again, not at once.
   EXPECT_EQ(fake.count(Call::open), 3);
+  EXPECT_EQ(player.state(), 0);
+  EXPECT_EQ(platform::vclock::next_due_us(), 2'000'000);
+  ASSERT_TRUE(player.play());  // a request tries at once
+  settle();
+  EXPECT_EQ(fake.count(Call::open), 4);
   EXPECT_EQ(player.state(), 1);
   EXPECT_EQ(fake.queued(), 6u);
+  EXPECT_EQ(platform::vclock::next_due_us(), -1);
+}
+
+// The sound server goes away while playing (the SDL device then refuses every buffer, and no
+// device opens) and comes back: the player says so once, tries every second and plays on.
+TEST_F(Player, ADeviceGoneWhilePlayingIsTriedEverySecondAndPlaysOnWhenBack) {
+  start({{1, 44100, kLong}});
+  fake.finish_buffers(2);
+  settle();
+  const std::size_t heard_before = fake.played().size() / 2;
+  ::testing::internal::CaptureStderr();
+  fake.refuse_writes(kLong);
+  fake.fail_opens(kLong);
+  fake.finish_buffers(6);
+  settle();
+  EXPECT_FALSE(fake.is_open());
+  EXPECT_EQ(player.state(), 0);
+  EXPECT_EQ(fake.count(Call::open), 2);  // the reopening at once failed
+  const std::size_t pulls = provider->pulls.size();
+  for (int s = 1; s <= 3; ++s) {
+    at(s * 1'000'000);
+    EXPECT_EQ(fake.count(Call::open), 2 + s);
+    EXPECT_FALSE(fake.is_open());
+  }
+  EXPECT_EQ(provider->pulls.size(), pulls);  // the stream waits while the device is away
+  fake.refuse_writes(0);
+  fake.fail_opens(0);
+  at(4'000'000);
+  EXPECT_TRUE(fake.is_open());
+  EXPECT_EQ(player.state(), 1);
+  EXPECT_EQ(fake.queued(), 6u);
+  at(10'000'000);
+  EXPECT_EQ(fake.count(Call::open), 6);  // no tries once it plays
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  const auto count = [&](const char* text) {
+    std::size_t n = 0;
+    for (auto at = err.find(text); at != std::string::npos; at = err.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("the sound stopped"), 1u) << err;
+  EXPECT_EQ(count("is back"), 1u) << err;
+  // The stream goes on where the pulls left off.
+  fake.finish_buffers(1);
+  const auto played = ScriptProvider::values(fake.played());
+  ASSERT_EQ(played.size(), heard_before + 6 * 2205 + 2205);
+  const std::uint16_t first = played[heard_before + 6 * 2205];
+  EXPECT_GT(first, played[heard_before + 6 * 2205 - 1]);
+  for (std::size_t i = heard_before + 6 * 2205; i < played.size(); ++i)
+    ASSERT_EQ(played[i], static_cast<std::uint16_t>(first + (i - heard_before - 6 * 2205)));
+  settle();
 }
 
 TEST_F(Player, PauseBeforeTheDeviceOpensStillHolds) {

@@ -279,6 +279,31 @@ TEST_F(PictureTest, EmptyTiledCentreMapsToBitmapColumnZero) {
   EXPECT_FALSE(p.is_transparent_at({7, 0}, {0, 0}, {8, 1}));
 }
 
+// A plain picture keeps what it drew at a size: drawn there again, whole, in part under a clip or
+// at another origin, it gives the pixels of the first drawing; one with an empty centre keeps
+// nothing and still shows what lies under its gap.
+TEST_F(PictureTest, DrawingAgainAtASizeGivesTheSamePixels) {
+  Picture p = make("again", numbered(4, 4), true);
+  set_geometry(p, 0, 1, 3, 4, 0, 1, 3, 4);
+  EXPECT_TRUE(p.covers({7, 5}));
+  const std::string once = draw(p, 7, 5);
+  EXPECT_EQ(once, "abbbccd/efffggh/efffggh/ijjjkkl/mnnnoop/");
+  EXPECT_EQ(draw(p, 7, 5), once);
+  TestCanvas t(9, 6);
+  t.canvas.push_clip({3, 2}, {4, 2});
+  p.draw(t.canvas, {2, 1}, {7, 5});
+  EXPECT_EQ(rows(t.bitmap), "........./........./...fffg../...fffg../........./........./");
+  // No centre (left border 1, right border 2): nothing kept, the gap shows the canvas.
+  Picture gap = make("gap", numbered(3, 1));
+  set_geometry(gap, 0, 1, 1, 3, 0, 0, 1, 1);
+  EXPECT_FALSE(gap.covers({8, 1}));
+  for (int i = 0; i < 2; ++i) {
+    TestCanvas u(8, 1, 5);
+    gap.draw(u.canvas, {0, 0}, {8, 1});
+    EXPECT_EQ(rows(u.bitmap), "aeeeeebc/");
+  }
+}
+
 TEST_F(PictureTest, WithoutMaskOnlyOutsideIsTransparent) {
   Picture p = make("solid", numbered(2, 2));
   EXPECT_FALSE(p.is_transparent_at({0, 0}, {0, 0}, {4, 4}));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "controls/control_beat_indicator.h"
 #include "controls/control_button.h"
 #include "controls/control_frame.h"
 #include "controls/control_panel.h"
@@ -174,6 +175,41 @@ form Looks
     point Size 10 10
     picture Normal red 0 0 0 0 4 4 4 4 stretch
     picture Highlighted yellow 0 0 0 0 4 4 4 4 stretch
+form Faces
+  point Size 100 40
+  integer StartPosition 1
+  picture Background grey 0 0 0 0 4 4 4 4 stretch
+  control Face Auto.Button
+    point Position 5 5
+    point Size 40 20
+    picture Normal cyan 0 0 0 0 4 4 4 4 stretch
+    picture Pressed yellow 0 0 0 0 4 4 4 4 stretch
+    font Normal "10 0 0 0 Tahoma"
+    font Pressed "10 0 0 0 Tahoma"
+    string Text "A"
+form Beats
+  point Size 100 40
+  integer StartPosition 1
+  picture Background grey 0 0 0 0 4 4 4 4 stretch
+  control Cells Auto.BeatIndicator
+    point Position 10 10
+    point Size 50 10
+    picture Normal blue 0 0 0 0 4 4 4 4 stretch
+    color Lit 255 0 0
+    picture AccentLit green 0 0 0 0 4 4 4 4 stretch
+    color Rest 255 255 255
+    integer Gap 2
+    integer CellWidth 8
+  control Row Auto.Panel
+    point Position 10 25
+    point Size 50 10
+    string FormTemplate "tplCells"
+form tplCells
+  point Size 50 10
+  control Inside Auto.BeatIndicator
+    point Position 0 0
+    point Size 50 10
+    color Normal 0 0 255
 )";
 
 // A form that records what its controls report.
@@ -247,8 +283,125 @@ TEST_F(StockTest, TheFourAutoKindsComeFromTheSkinWithoutCode) {
   EXPECT_NE(find<ControlPicture>(form, u"Shrunk"), nullptr);
   EXPECT_NE(find<ControlPanel>(form, u"Holder"), nullptr);
   EXPECT_EQ(form.find_control(u"Box"), nullptr);  // no kind: the program makes it
-  for (const char16_t* kind : {u"Auto.Button", u"Auto.Frame", u"Auto.Picture", u"Auto.Panel"})
+  for (const char16_t* kind :
+       {u"Auto.Button", u"Auto.Frame", u"Auto.Picture", u"Auto.Panel", u"Auto.BeatIndicator"})
     EXPECT_TRUE(control_kind_registered(kind));
+}
+
+// A face that covers its button is kept and copied; every change of what it shows draws it anew.
+TEST_F(StockTest, AKeptButtonFaceFollowsItsTextAndState) {
+  Owner form(nullptr, kit.properties(), u"Faces");
+  auto* face = find<ControlButton>(form, u"Face");
+  const auto shot = [&] {
+    pixel(form, 0, 0);
+    std::vector<std::uint32_t> px;
+    for (int y = 5; y < 25; ++y)
+      for (int x = 5; x < 45; ++x) px.push_back(kit.pixel(form, x, y));
+    return px;
+  };
+  const std::vector<std::uint32_t> a = shot();
+  EXPECT_EQ(a.front(), kCyan);
+  EXPECT_EQ(shot(), a);
+  face->set_text(u"B");
+  const std::vector<std::uint32_t> b = shot();
+  EXPECT_NE(b, a);
+  face->set_text(u"A");
+  EXPECT_EQ(shot(), a);
+  face->on_pointer_down({10, 10}, 0);
+  EXPECT_EQ(shot().front(), kYellow);
+  face->on_pointer_up({10, 10}, 0);
+  EXPECT_EQ(shot(), a);
+}
+
+// --- beat indicator ---
+
+struct FixedBeats : BeatSource {
+  BeatView beat_view() override {
+    ++reads;
+    return view;
+  }
+  BeatView view;
+  int reads = 0;
+};
+
+// Five 8-pixel cells 2 apart, centred in 50 from x 10: at 11, 21, 31, 41, 51. Accents on beats 0
+// and 2 ("3+2"); Accent and AccentRest have no look of their own, so they take Normal and Rest.
+TEST_F(StockTest, TheBeatIndicatorShowsEachCellsLookFromTheSkin) {
+  Owner form(nullptr, kit.properties(), u"Beats");
+  auto* cells = find<ControlBeatIndicator>(form, u"Cells");
+  ASSERT_NE(cells, nullptr);
+  EXPECT_FALSE(cells->is_focusable());
+  FixedBeats beats;
+  beats.view = {5, 5, -1, true, 0, -1};
+  cells->set_source(&beats);
+  const auto cell = [&](int b) { return pixel(form, 11 + 10 * b + 4, 15); };
+  for (int b = 0; b < 5; ++b) EXPECT_EQ(cell(b), kWhite) << b;  // resting
+  EXPECT_EQ(pixel(form, 20, 15), kGrey);                        // the gap
+  EXPECT_EQ(pixel(form, 10, 15), kGrey);
+  const struct {
+    int lit;
+    std::uint32_t want[5];
+  } cases[] = {{0, {kGreen, kBlue, kBlue, kBlue, kBlue}},
+               {1, {kBlue, kRed, kBlue, kBlue, kBlue}},
+               {2, {kBlue, kBlue, kGreen, kBlue, kBlue}},
+               {-1, {kBlue, kBlue, kBlue, kBlue, kBlue}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lit);
+    beats.view = {5, 5, c.lit, false, 0, -1};
+    cells->refresh();
+    for (int b = 0; b < 5; ++b) EXPECT_EQ(cell(b), c.want[b]) << b;
+  }
+  EXPECT_EQ(cells->timer_id, 0u);  // no change due: no timer
+}
+
+TEST_F(StockTest, TheBeatIndicatorRedrawsOnlyTheCellsThatChangeAndWakesWhenTheNextIsDue) {
+  Owner form(nullptr, kit.properties(), u"Beats");
+  auto* cells = find<ControlBeatIndicator>(form, u"Cells");
+  FixedBeats beats;
+  beats.view = {5, 5, 1, false, 0, 250000};
+  cells->set_source(&beats);
+  pixel(form, 0, 0);
+  EXPECT_NE(cells->timer_id, 0u);
+  // The lit beat moves on by one: the two cells, not the row.
+  beats.view.lit = 2;
+  cells->refresh();
+  EXPECT_EQ(form.impl()->dirty_position, (Point{21, 10}));
+  EXPECT_EQ(form.impl()->dirty_size, (Size{18, 10}));
+  pixel(form, 0, 0);
+  // The same look again: nothing to redraw.
+  cells->refresh();
+  EXPECT_TRUE(form.impl()->dirty_size.width <= 0 || form.impl()->dirty_size.height <= 0);
+  // Another measure: the whole control.
+  beats.view = {3, 1, 0, false, 0, -1};
+  cells->refresh();
+  EXPECT_EQ(form.impl()->dirty_position, cells->position);
+  EXPECT_EQ(form.impl()->dirty_size, cells->size);
+  EXPECT_EQ(cells->timer_id, 0u);
+}
+
+// A panel's children get their window timers: an indicator in a template wakes as one on the form.
+TEST_F(StockTest, TheBeatIndicatorInAPanelWakesWhenItsChangeIsDue) {
+  Owner form(nullptr, kit.properties(), u"Beats");
+  auto* row = find<ControlPanel>(form, u"Row");
+  auto* inside =
+      dynamic_cast<ControlBeatIndicator*>(row->inner_container()->find_control(u"Inside"));
+  ASSERT_NE(inside, nullptr);
+  FixedBeats beats;
+  beats.view = {4, 1, 0, false, 0, 10000};
+  inside->set_source(&beats);
+  EXPECT_EQ(beats.reads, 1);
+  kit.advance_ms(25);
+  EXPECT_EQ(beats.reads, 3);  // at 10 and 20 ms
+}
+
+TEST(BeatIndicatorTimer, WholeMillisecondsThatReachTheChange) {
+  // Window timers count whole milliseconds, at least 1: never early.
+  const struct {
+    std::int64_t us;
+    int ms;
+  } cases[] = {{0, 1}, {1, 1}, {999, 1}, {1000, 1}, {1001, 2}, {250000, 250}, {250001, 251}};
+  for (const auto& c : cases)
+    EXPECT_EQ(static_cast<int>(timer_seconds_for(c.us) * 1000), c.ms) << c.us;
 }
 
 // --- frames ---

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "controls/control_beat_indicator.h"
 #include "controls/control_button.h"
 #include "controls/control_frame.h"
 #include "controls/control_panel.h"
@@ -179,7 +180,23 @@ kind Progress
   integer TrackSize 8
 kind Panel
   string FormTemplate "Template"
+kind Beats
+  color Normal 200 205 220
+  color Accent 120 130 160
+  color Lit 90 130 210
+  color AccentLit 30 50 110
+  color Rest 225 228 236
+  color AccentRest 190 195 210
+  integer Gap 4
+  integer CellWidth 30
 )";
+
+// A measure of 4/4 with its second beat lit, or at rest.
+struct FixedBeats : BeatSource {
+  explicit FixedBeats(bool resting) { view = {4, 1, resting ? -1 : 1, resting, 0, -1}; }
+  BeatView beat_view() override { return view; }
+  BeatView view;
+};
 
 struct Gallery {
   Properties& properties;
@@ -327,6 +344,12 @@ int run(const std::string& out) {
   // A panel showing another form's controls over that form's background.
   g.caption(u"Panel", {8, 344});
   g.add<ControlPanel>(u"Panel", {8, 362}, {140, 50});
+
+  // Beat indicators: playing (the second beat heard) and at rest.
+  g.caption(u"Beats: second lit; rest", {160, 344});
+  FixedBeats playing(false), resting(true);
+  g.add<ControlBeatIndicator>(u"Beats", {160, 364}, {150, 16}).set_source(&playing);
+  g.add<ControlBeatIndicator>(u"Beats", {160, 390}, {150, 16}).set_source(&resting);
 
   platform::Bitmap screen(kWidth, kHeight);
   platform::DrawContext dc(screen);

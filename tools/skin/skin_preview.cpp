@@ -8,6 +8,7 @@
 #include "canvas/canvas.h"
 #include "canvas/font.h"
 #include "canvas/picture.h"
+#include "controls/layout.h"
 #include "foundation/os/path.h"
 #include "metronome/engine/patterns.h"
 #include "metronome/engine/tempo_table.h"
@@ -83,6 +84,9 @@ bool is_panel(const std::u16string& kind) {
 }
 bool is_picture(const std::u16string& kind) {
   return kind == u"Auto.Picture" || kind == u"ControlPicture";
+}
+bool is_beat_indicator(const std::u16string& kind) {
+  return kind == u"Auto.BeatIndicator";
 }
 
 // Action values that make a button a soft key, a title or a border instead of a drawn button.
@@ -317,8 +321,24 @@ class Painter {
       if (n == focused_) props_.get_picture(form, n, u"Focus", Picture()).draw(canvas_, o, s);
     } else if (c.kind == u"ControlProgress") {
       progress(form, n, r);
+    } else if (is_beat_indicator(c.kind)) {
+      beat_indicator(form, n, r);
     } else if (!draws_nothing(c.kind)) {
       problem(form, n, "has the kind " + utf8(c.kind) + ", which the preview does not know");
+    }
+  }
+
+  // A 4/4 measure with its first beat lit (a state without a picture of its own takes the
+  // control's fallback, as the control does).
+  void beat_indicator(const std::u16string& form, const std::u16string& n, const Rect& r) {
+    const int gap = std::max(0, props_.get_scaled_integer(form, n, u"Gap", 2));
+    const int cell = std::max(0, props_.get_scaled_integer(form, n, u"CellWidth", 0));
+    const Picture normal = props_.get_picture(form, n, u"Normal", Picture());
+    const Picture lit = props_.get_picture(form, n, u"Lit", normal);
+    const Picture accent_lit = props_.get_picture(form, n, u"AccentLit", lit);
+    for (int b = 0; b < 4; ++b) {
+      const Rect c = zazaviz::beat_cell(r, 4, b, gap, cell);
+      (b == 0 ? accent_lit : normal).draw(canvas_, {c.left, c.top}, {c.width(), c.height()});
     }
   }
 

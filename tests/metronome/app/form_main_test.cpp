@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "menus/menu_manager.h"
 #include "metronome/app/skin_choice.h"
 #include "metronome/engine/presets.h"
+#include "platform/audio/waveout_fake.h"
 #include "platform/core/clock.h"
 #include "platform/storage/folders.h"
 #include "platform/ui/shell.h"
@@ -505,17 +508,58 @@ TEST_P(ArrowTargets, TheWholeRectangleOfEveryArrowTakesATap) {
   form.reset();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pocket, ArrowTargets,
-    testing::Values(ArrowScreen{"Daylight", 240, 320}, ArrowScreen{"Daylight", 480, 640},
-                    ArrowScreen{"Daylight", 320, 240}, ArrowScreen{"Daylight", 640, 480},
-                    ArrowScreen{"Daylight", 240, 240}, ArrowScreen{"Stage", 240, 320},
-                    ArrowScreen{"Stage", 480, 640}, ArrowScreen{"Stage", 320, 240},
-                    ArrowScreen{"Stage", 640, 480}, ArrowScreen{"Stage", 240, 240}),
-    [](const testing::TestParamInfo<ArrowScreen>& i) {
-      return std::string(i.param.skin) + "_" + std::to_string(i.param.width) + "x" +
-             std::to_string(i.param.height);
-    });
+// The shipped skins' beat indicator sits in the tempo selector's template: it wakes there, one
+// beat after another, and every screen shows the measure's cells. A hand-driven device plays in
+// step with virtual time.
+class BeatOnScreens : public ArrowTargets {};
+
+TEST_P(BeatOnScreens, TheBeatIndicatorUnderTheTempoLightsEachBeatInTurn) {
+  const ArrowScreen& p = GetParam();
+  form_kit::FormKit kit({.screen = {p.width, p.height}});
+  platform::WaveOutFake fake;
+  auto form = open_main_form(kit, {p.skin}, {"English"});
+  form->set_tempo(120);
+  form->set_pattern(3);  // 4/4
+  form->begin_playing();
+  auto* cells = dynamic_cast<zazaviz::ControlBeatIndicator*>(
+      form->tempos().inner_container()->find_control(u"beatIndicator"));
+  ASSERT_NE(cells, nullptr);
+  std::int64_t ms = 0, played = 0;
+  const auto run_ms = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      const std::int64_t target = ++ms * 441 / 10;
+      for (int tries = 0; played < target && tries < 500; ++tries) {
+        played +=
+            static_cast<std::int64_t>(fake.play_frames(static_cast<std::size_t>(target - played)));
+        if (played < target) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      kit.advance_ms(1);
+    }
+  };
+  // What was buffered at the start-up tempo is heard by then; then the middle of each beat.
+  run_ms(3000);
+  std::vector<int> lit;
+  for (int i = 0; i < 8; ++i) {
+    run_ms(500);
+    lit.push_back(cells->shown.lit);
+    EXPECT_EQ(cells->shown.beats, 4);
+    EXPECT_GT(cells->cell_rect(3).left, cells->cell_rect(0).right);
+  }
+  for (std::size_t i = 1; i < lit.size(); ++i)
+    EXPECT_EQ(lit[i], (lit[i - 1] + 1) % 4) << i << " " << testing::PrintToString(lit);
+  form.reset();
+}
+
+const ArrowScreen kPocketScreens[] = {
+    {"Daylight", 240, 320}, {"Daylight", 480, 640}, {"Daylight", 320, 240}, {"Daylight", 640, 480},
+    {"Daylight", 240, 240}, {"Stage", 240, 320},    {"Stage", 480, 640},    {"Stage", 320, 240},
+    {"Stage", 640, 480},    {"Stage", 240, 240}};
+std::string screen_name(const testing::TestParamInfo<ArrowScreen>& i) {
+  return std::string(i.param.skin) + "_" + std::to_string(i.param.width) + "x" +
+         std::to_string(i.param.height);
+}
+INSTANTIATE_TEST_SUITE_P(Pocket, ArrowTargets, testing::ValuesIn(kPocketScreens), screen_name);
+INSTANTIATE_TEST_SUITE_P(Pocket, BeatOnScreens, testing::ValuesIn(kPocketScreens), screen_name);
 
 }  // namespace
 

@@ -200,4 +200,68 @@ TEST(BeatEngine, DefaultEngineIsSilentAtSixtyFromTheStart) {
   EXPECT_EQ(silence(s, 0, 100), "");
 }
 
+// The record of recent beats: each click's first frame in the stream, its beat and measure, in
+// any block sizes, across a pattern change, a tap's phase move and a long run (the ring keeps
+// the newest).
+std::vector<BeatEngine::BeatOnset> onsets(BeatEngine& engine) {
+  const BeatEngine::BeatRecord r = engine.beat_record();
+  return {r.onsets.begin(), r.onsets.begin() + r.count};
+}
+
+TEST(BeatEngine, RecordsEachBeatsOnsetFrameAndPlaceInTheMeasure) {
+  Engine engine(240, metronome::pattern_index(u"3+2"));
+  for (int i = 0; i < 3 * 11025 + 1; i += 1000) engine.pull(1000);
+  EXPECT_EQ(engine.beat_record().produced, 34000);
+  auto got = onsets(engine);
+  ASSERT_EQ(got.size(), 4u);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(got[k].frame, k * 11025);
+    EXPECT_EQ(got[k].beat, k);
+    EXPECT_EQ(got[k].beats, 5);
+    EXPECT_EQ(got[k].accents, 5);
+    EXPECT_EQ(got[k].period, 11025);
+  }
+  // 4/4 from the next beat on: beat 4 is past its end, so the measure starts again.
+  engine.with_lock([](BeatEngine::Words w) { w.pattern = metronome::pattern_index(u"4/4"); });
+  engine.pull(4 * 11025 - 34000 + 1);
+  got = onsets(engine);
+  EXPECT_EQ(got.back().frame, 4 * 11025);
+  EXPECT_EQ(got.back().beat, 0);
+  EXPECT_EQ(got.back().beats, 4);
+  // A tap moves the phase into the next click's middle: its onset is where it would have begun.
+  engine.pull(5000);
+  engine.with_lock([](BeatEngine::Words w) { w.phase = 11025 + 100; });
+  engine.pull(1);
+  EXPECT_EQ(onsets(engine).back().frame, engine.beat_record().produced - 1 - 100);
+  EXPECT_EQ(onsets(engine).back().beat, 1);
+  for (int i = 0; i < 20; ++i) engine.pull(11025);
+  got = onsets(engine);
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(BeatEngine::onset_capacity));
+  for (std::size_t i = 1; i < got.size(); ++i) EXPECT_EQ(got[i].frame - got[i - 1].frame, 11025);
+}
+
+TEST(BeatEngine, RecordsTheRepeatedBeatAfterAPhaseMovedPastTheClick) {
+  // A phase moved past the click skips the increment: the next click is beat 0 again.
+  Engine engine(240, metronome::pattern_index(u"4/4"));
+  engine.pull(1000);
+  engine.with_lock([](BeatEngine::Words w) { w.phase += 5000; });
+  engine.pull(11025 - 6000 + 1);
+  const auto got = onsets(engine);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1].frame, 1000 + 11025 - 6000);
+  EXPECT_EQ(got[1].beat, 0);
+}
+
+TEST(BeatEngine, RecordsOnlyTheBeatsNotTheirSubdivisions) {
+  Engine engine(240, metronome::pattern_index(u"4/4"));
+  engine.set_subdivision(3);
+  for (int i = 0; i < 4; ++i) engine.pull(11025);
+  const auto got = onsets(engine);
+  ASSERT_EQ(got.size(), 4u);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(got[k].frame, k * 11025);
+    EXPECT_EQ(got[k].beat, k);
+  }
+}
+
 }  // namespace

@@ -108,11 +108,15 @@ TEST(WaveOutSdl, HeardTimeOnTheDummyDriverStaysWithinTheDeviceBuffer) {
   auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   Message m;
   while (!done && std::chrono::steady_clock::now() < give_up) {
-    std::uint64_t pos = 0, heard = 0;
+    // SDL's thread may call back between the reads: the position before and after the heard
+    // frame bound it.
+    std::uint64_t pos = 0, heard = 0, pos_after = 0;
     ASSERT_EQ(waveout_get_position(h, &pos), WaveResult::ok);
     ASSERT_EQ(waveout_get_heard(h, &heard), WaveResult::ok);
-    ASSERT_LE(heard, pos);
-    ASSERT_LE(pos - heard, kMaxDeviceBuffer) << "heard " << heard << " of " << pos;
+    ASSERT_EQ(waveout_get_position(h, &pos_after), WaveResult::ok);
+    ASSERT_LE(heard, pos_after);
+    ASSERT_LE(pos > heard ? pos - heard : 0, kMaxDeviceBuffer)
+        << "heard " << heard << " of " << pos;
     ASSERT_GE(heard, last_heard);
     moved = moved || (heard > 0 && heard < 22050);
     last_heard = heard;
