@@ -141,6 +141,7 @@ void FormImpl::paint() {
         std::copy_n(back_buffer->row(y) + copy.left, std::max(0, copy.width()),
                     surface->row(y) + copy.left);
       }
+      info.changed = platform::Rect{copy.left, copy.top, copy.right, copy.bottom};
     }
   } else if (surface) {
     Rect area(dirty_position, dirty_size);

@@ -66,7 +66,7 @@ class ScriptHost : public Host {
 
   void block(std::int64_t deadline_us) override;
   void wake() override;
-  void present(const Bitmap&) override {}
+  void present(const Bitmap&, const Rect&) override {}
   bool headless() const override { return true; }
 
   // False when a screenshot could not be written or another thread never finished its messages

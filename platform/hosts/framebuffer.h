@@ -17,6 +17,8 @@ namespace platform {
 // frame costs few window updates. When the sizes differ, the whole of `after`. Nothing changed:
 // none.
 std::vector<Rect> changed_rects(const Bitmap& before, const Bitmap& after);
+// The same, looking only within `area` of the screen (the part that may have changed).
+std::vector<Rect> changed_rects(const Bitmap& before, const Bitmap& after, Rect area);
 
 // Copies `area` of `screen` (clipped to it) into a 32-bit framebuffer of the same pixel layout
 // (0x00RRGGBB) at `zoom`: each screen pixel becomes zoom x zoom window pixels at (x * zoom,

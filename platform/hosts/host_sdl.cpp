@@ -198,7 +198,9 @@ class SdlHost : public Host {
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, timeout) == 1) {
       handle(e);
-      while (SDL_PollEvent(&e) == 1) handle(e);
+      // The wait has pumped the display's events into SDL's queue; taking them out without
+      // SDL_PollEvent spares another round of pumping (a flush and reads of the X connection).
+      while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(e);
     }
   }
 
@@ -208,14 +210,23 @@ class SdlHost : public Host {
     SDL_PushEvent(&e);
   }
 
-  void present(const Bitmap& screen) override {
+  void present(const Bitmap& screen, const Rect& area) override {
+    std::vector<Rect> changed;
     if (screen.width() != shown_.width() || screen.height() != shown_.height()) {
       SDL_SetWindowSize(window_, screen.width() * zoom_, screen.height() * zoom_);
       surface_ = nullptr;  // SDL makes a new one at the new size
+      changed = changed_rects(shown_, screen);
+      shown_ = screen;
+    } else {
+      // Only the area can differ from what is shown, so only it is compared and kept.
+      changed = changed_rects(shown_, screen, area);
+      for (const Rect& r : changed) {
+        for (int y = r.top; y < r.bottom; ++y) {
+          std::copy(screen.row(y) + r.left, screen.row(y) + r.right, shown_.row(y) + r.left);
+        }
+      }
     }
-    const std::vector<Rect> changed = changed_rects(shown_, screen);
     if (changed.empty()) return;  // a frame with nothing new is not shown
-    shown_ = screen;
     if (renderer_) {
       present_texture();
     } else {

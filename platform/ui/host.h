@@ -38,8 +38,9 @@ class Host {
   virtual void block(std::int64_t deadline_us) = 0;
   // From any thread: ends a block() in progress or makes the next one return at once.
   virtual void wake() = 0;
-  // The composed screen changed.
-  virtual void present(const Bitmap& screen) = 0;
+  // The composed screen changed within `area` (screen coordinates, never empty); its pixels
+  // elsewhere are those of the screen presented before. A screen of a new size comes whole.
+  virtual void present(const Bitmap& screen, const Rect& area) = 0;
   virtual void set_cursor(CursorKind) {}
   // Keeps the host from falling idle (screen saver) while the program asks for it.
   virtual void hold_off_idle() {}

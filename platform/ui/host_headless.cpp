@@ -24,6 +24,6 @@ void HeadlessHost::wake() {
   cv_.notify_all();
 }
 
-void HeadlessHost::present(const Bitmap&) {}
+void HeadlessHost::present(const Bitmap&, const Rect&) {}
 
 }  // namespace platform

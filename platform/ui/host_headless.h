@@ -13,7 +13,7 @@ class HeadlessHost : public Host {
  public:
   void block(std::int64_t deadline_us) override;
   void wake() override;
-  void present(const Bitmap& screen) override;
+  void present(const Bitmap& screen, const Rect& area) override;
   bool headless() const override { return true; }
 
  private:

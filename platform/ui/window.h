@@ -175,10 +175,14 @@ Rect update_rect(WindowHandle w);  // window coordinates; empty when nothing is 
 bool update_window(WindowHandle w);
 
 // Painting. begin_paint takes the invalid area (window coordinates) and validates it; drawing
-// goes to the window's backing bitmap; end_paint asks for the screen to be composed again.
+// goes to the window's backing bitmap; end_paint asks for the screen to be composed again where
+// the window changed.
 struct PaintInfo {
   Rect area;
   Bitmap* surface = nullptr;
+  // What the painter changed in the surface (window coordinates). begin_paint sets the whole
+  // window; a painter that changed less may narrow it, so only that much is composed and shown.
+  Rect changed;
 };
 bool begin_paint(WindowHandle w, PaintInfo& info);
 void end_paint(WindowHandle w, const PaintInfo& info);
@@ -187,6 +191,10 @@ Bitmap* window_surface(WindowHandle w);
 
 // The whole screen: the desktop, visible windows back to front, then the shell's bars.
 void compose_screen(Bitmap& out);
+// The same, only within `area` (screen coordinates) of `out`, which holds the screen as composed
+// before; its pixels elsewhere stay. A bitmap of another size than the screen is composed whole.
+// Returns what was composed: `area` within the screen.
+Rect compose_screen_area(Bitmap& out, const Rect& area);
 // Screen coordinates: the window under a point (visible ones only), 0 for none.
 WindowHandle window_from_point(Point p);
 

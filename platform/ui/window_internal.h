@@ -81,7 +81,8 @@ struct State {
   std::uint64_t timer_seq = 0;
   std::uint64_t next_auto_timer = 0x10000;
   WindowHandle next_handle = 0x100;
-  bool screen_dirty = true;
+  bool screen_dirty = true;  // the whole screen is to be composed again
+  Rect screen_damage;        // screen coordinates: where paints changed windows since
   std::set<std::uint32_t> keys_down;
   // The current press.
   bool press_hold = false;

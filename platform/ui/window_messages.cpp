@@ -28,11 +28,20 @@ bool UiHooks::generate(Message& out) {
       return true;
     }
   }
-  if (s.screen_dirty) {
+  if (s.screen_dirty || !s.screen_damage.empty()) {
+    const bool whole = s.screen_dirty;
+    const Rect damage = s.screen_damage;
     s.screen_dirty = false;
+    s.screen_damage = Rect{};
     if (Host* h = g_host.load()) {
-      compose_screen(s.screen);
-      h->present(s.screen);
+      Rect area;
+      if (whole) {
+        compose_screen(s.screen);
+        area = Rect{0, 0, s.screen.width(), s.screen.height()};
+      } else {
+        area = compose_screen_area(s.screen, damage);
+      }
+      if (!area.empty()) h->present(s.screen, area);
     }
   }
   std::int64_t now = now_us();

@@ -66,12 +66,22 @@ bool begin_paint(WindowHandle w, PaintInfo& info) {
   r->paint_begun = true;
   info.area = r->invalid;
   info.surface = &r->surface;
+  info.changed = Rect{0, 0, r->rect.width(), r->rect.height()};
   r->invalid = Rect{};
   return true;
 }
 
-void end_paint(WindowHandle, const PaintInfo&) {
-  if (on_ui_thread()) state().screen_dirty = true;
+void end_paint(WindowHandle w, const PaintInfo& info) {
+  if (!on_ui_thread()) return;
+  State& s = state();
+  WindowRec* r = find(w);
+  if (!r) {
+    s.screen_dirty = true;
+    return;
+  }
+  if (!r->visible) return;  // showing it composes the whole screen
+  const Rect changed = intersect(info.changed, Rect{0, 0, r->rect.width(), r->rect.height()});
+  s.screen_damage = unite(s.screen_damage, changed.offset(r->rect.left, r->rect.top));
 }
 
 Bitmap* window_surface(WindowHandle w) {
@@ -79,22 +89,50 @@ Bitmap* window_surface(WindowHandle w) {
   return r ? &r->surface : nullptr;
 }
 
-void compose_screen(Bitmap& out) {
-  Size sz = screen_size();
-  if (out.width() != sz.width || out.height() != sz.height) out = Bitmap(sz.width, sz.height);
-  std::fill(out.pixels().begin(), out.pixels().end(), kDesktopColor);
+namespace {
+
+// `area` lies within the screen and `out` has its size.
+void compose_area(Bitmap& out, const Rect& area) {
+  for (int y = area.top; y < area.bottom; ++y) {
+    std::fill_n(out.row(y) + area.left, area.width(), kDesktopColor);
+  }
   if (!on_ui_thread()) return;
   State& s = state();
   for (auto it = s.zorder.rbegin(); it != s.zorder.rend(); ++it) {
     WindowRec* r = find(*it);
     if (!r || !r->visible) continue;
-    Rect vis = intersect(r->rect, screen_rect());
+    Rect vis = intersect(r->rect, area);
     for (int y = vis.top; y < vis.bottom; ++y) {
       const std::uint32_t* src = r->surface.row(y - r->rect.top) + (vis.left - r->rect.left);
       std::copy_n(src, vis.width(), out.row(y) + vis.left);
     }
   }
-  shell::draw_bars(out);
+  // The bars (and the home screen over the work area) are drawn whole where the area touches
+  // them: what they show changes only with a whole-screen compose, so the rest of them is
+  // drawn again as it was.
+  if (shell::home_screen_shown() || !intersect(area, shell::top_bar_rect()).empty() ||
+      !intersect(area, shell::bottom_bar_rect()).empty()) {
+    shell::draw_bars(out);
+  }
+}
+
+}  // namespace
+
+void compose_screen(Bitmap& out) {
+  Size sz = screen_size();
+  if (out.width() != sz.width || out.height() != sz.height) out = Bitmap(sz.width, sz.height);
+  compose_area(out, screen_rect());
+}
+
+Rect compose_screen_area(Bitmap& out, const Rect& area) {
+  const Rect all = screen_rect();
+  if (out.width() != all.width() || out.height() != all.height()) {
+    compose_screen(out);
+    return all;
+  }
+  const Rect a = intersect(area, all);
+  if (!a.empty()) compose_area(out, a);
+  return a;
 }
 
 }  // namespace platform
