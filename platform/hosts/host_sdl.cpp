@@ -1,6 +1,10 @@
 #include "platform/hosts/host_sdl.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -142,6 +146,7 @@ class SdlHost : public Host {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+    if (wake_fd_ >= 0) ::close(wake_fd_);
     if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
@@ -186,6 +191,16 @@ class SdlHost : public Host {
       }
     }
     wake_event_ = SDL_RegisterEvents(1);
+    // On X11 the wait is ours: a poll of the display's connection and of a wake-up counter.
+    // SDL's own wait pumps the display three times around each sleep (flushes and reads of the
+    // connection, a dozen system calls), and another thread's wake-up costs a round trip through
+    // the X server.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+      wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+      if (wake_fd_ >= 0) display_fd_ = ConnectionNumber(info.info.x11.display);
+    }
     return true;
   }
 
@@ -195,16 +210,38 @@ class SdlHost : public Host {
       timeout = static_cast<int>(
           std::clamp<std::int64_t>((deadline_us - now_us() + 999) / 1000, 0, 1 << 30));
     }
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, timeout) == 1) {
-      handle(e);
-      // The wait has pumped the display's events into SDL's queue; taking them out without
-      // SDL_PollEvent spares another round of pumping (a flush and reads of the X connection).
-      while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(e);
+    if (display_fd_ < 0) {
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, timeout) == 1) {
+        handle(e);
+        handle_queued();  // the wait has pumped already
+      }
+      return;
     }
+    // One pump first: it sends what is still buffered for the display and takes the events the
+    // display library has read already (the socket no longer shows those).
+    SDL_PumpEvents();
+    if (handle_queued()) return;
+    pollfd fds[2] = {{display_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    if (::poll(fds, 2, timeout) == 0) return;
+    if (fds[1].revents & POLLIN) {
+      std::uint64_t count;
+      const ssize_t got = ::read(wake_fd_, &count, sizeof count);  // resets the counter
+      static_cast<void>(got);
+    }
+    // A signal (poll failing with EINTR) may have left SDL a quit to turn into an event.
+    if (fds[0].revents != 0 || !(fds[1].revents & POLLIN)) SDL_PumpEvents();
+    handle_queued();
   }
 
   void wake() override {
+    if (wake_fd_ >= 0) {
+      const std::uint64_t one = 1;
+      // Fails only when the counter is full, and then the wait ends anyway.
+      const ssize_t written = ::write(wake_fd_, &one, sizeof one);
+      static_cast<void>(written);
+      return;
+    }
     SDL_Event e{};
     e.type = wake_event_;
     SDL_PushEvent(&e);
@@ -322,6 +359,17 @@ class SdlHost : public Host {
     SDL_RenderPresent(renderer_);
   }
 
+  // Handles the events in SDL's queue without pumping; true when there was one.
+  bool handle_queued() {
+    SDL_Event e;
+    bool any = false;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+      handle(e);
+      any = true;
+    }
+    return any;
+  }
+
   Point to_screen(int x, int y) const { return Point{x / zoom_, y / zoom_}; }
 
   void pointer(InputEvent::Kind kind, int x, int y, bool hold = false) {
@@ -394,7 +442,9 @@ class SdlHost : public Host {
   int tex_h_ = 0;
   int zoom_ = 1;
   bool video_ = false;
-  std::uint32_t wake_event_ = 0;
+  std::uint32_t wake_event_ = 0;  // wakes SDL's own wait (other video drivers than X11)
+  int display_fd_ = -1;           // the X connection, polled by our own wait
+  int wake_fd_ = -1;              // counts wake() calls for our own wait
   std::map<CursorKind, SDL_Cursor*> cursors_;
 };
 
