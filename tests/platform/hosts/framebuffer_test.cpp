@@ -46,6 +46,60 @@ TEST(FramebufferTest, ManyBandsBecomeOneAndANewSizeIsWhole) {
   EXPECT_TRUE(changed_rects(before, Bitmap()).empty());
 }
 
+TEST(FramebufferTest, ChangedRectsLookOnlyWithinTheArea) {
+  const Bitmap before = numbered(40, 50);
+  Bitmap after = before;
+  for (Point p : {Point{2, 3}, Point{20, 10}, Point{30, 40}}) after.set_pixel(p.x, p.y, 0);
+  EXPECT_EQ(changed_rects(before, after, Rect{10, 5, 35, 45}),
+            (std::vector<Rect>{{20, 10, 21, 11}, {30, 40, 31, 41}}));
+  EXPECT_EQ(changed_rects(before, after, Rect{-5, -5, 100, 100}), changed_rects(before, after));
+  EXPECT_TRUE(changed_rects(before, after, Rect{21, 0, 30, 50}).empty());
+  // A new size is still the whole screen, whatever the area.
+  EXPECT_EQ(changed_rects(Bitmap(), after, Rect{1, 1, 2, 2}), (std::vector<Rect>{{0, 0, 40, 50}}));
+}
+
+// What the zoom gave as a loop of one division per window pixel: the pixels it must still give.
+void zoom_per_pixel(const Bitmap& screen, Rect area, int zoom, std::uint32_t* fb, int pitch,
+                    Size fb_size) {
+  area = intersect(area, Rect{0, 0, screen.width(), screen.height()});
+  for (int y = area.top * zoom; y < std::min(area.bottom * zoom, fb_size.height); ++y) {
+    auto* out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(fb) + y * pitch);
+    for (int x = area.left * zoom; x < std::min(area.right * zoom, fb_size.width); ++x) {
+      out[x] = screen.pixel(x / zoom, y / zoom);
+    }
+  }
+}
+
+TEST(FramebufferTest, ZoomGivesThePixelsOfThePerPixelCopy) {
+  const Bitmap screen = numbered(23, 17);
+  struct Case {
+    const char* what;
+    Rect area;
+    int cut;  // window pixels the framebuffer lacks at the right and the bottom
+  };
+  const Case cases[] = {
+      {"whole screen", {0, 0, 23, 17}, 0},
+      {"inner area", {3, 4, 11, 9}, 0},
+      {"one pixel", {7, 7, 8, 8}, 0},
+      {"area past the screen", {-4, -2, 40, 30}, 0},
+      {"framebuffer cut by one", {0, 0, 23, 17}, 1},
+      {"framebuffer cut by more", {5, 3, 23, 17}, 5},
+      {"area only in the cut part", {21, 15, 23, 17}, 4},
+  };
+  for (int zoom : {1, 2, 3, 4}) {
+    for (const Case& c : cases) {
+      const Size fb{std::max(1, 23 * zoom - c.cut), std::max(1, 17 * zoom - c.cut)};
+      const int pitch = (fb.width + 5) * 4;
+      const std::size_t n = static_cast<std::size_t>(pitch / 4) * fb.height;
+      std::vector<std::uint32_t> want(n, 0xABCDEF);
+      std::vector<std::uint32_t> got(n, 0xABCDEF);
+      zoom_per_pixel(screen, c.area, zoom, want.data(), pitch, fb);
+      zoom_into(screen, c.area, zoom, got.data(), pitch, fb);
+      EXPECT_EQ(got, want) << c.what << " at zoom " << zoom;
+    }
+  }
+}
+
 TEST(FramebufferTest, ZoomCopiesEachPixelIntoItsSquareOnlyInsideTheArea) {
   const Bitmap screen = numbered(6, 5);
   for (int zoom : {1, 2, 3}) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "platform/core/clock.h"
 #include "platform/ui/device.h"
 #include "platform/ui/host.h"
+#include "platform/ui/host_headless.h"
+#include "platform/ui/shell.h"
 #include "tests/platform/ui/window_fixture.h"
 
 namespace platform {
@@ -116,6 +119,149 @@ TEST_F(WindowTest, PaintingGoesToTheBackingBitmapAndTheScreenIsComposedInZOrder)
   compose_screen(screen);
   EXPECT_EQ(screen.pixel(60, 90), 0x112233u);
   (void)front;
+}
+
+// Keeps what it was shown the way a window on the desktop does: only the presented area of each
+// frame is taken, the rest stays from before.
+class ShownHost : public HeadlessHost {
+ public:
+  void present(const Bitmap& screen, const Rect& area) override {
+    if (shown.width() != screen.width() || shown.height() != screen.height()) {
+      EXPECT_EQ(area, (Rect{0, 0, screen.width(), screen.height()})) << "a new size comes whole";
+      shown = Bitmap(screen.width(), screen.height(), 0xDEAD);
+    }
+    for (int y = area.top; y < area.bottom; ++y) {
+      std::copy(screen.row(y) + area.left, screen.row(y) + area.right, shown.row(y) + area.left);
+    }
+    areas.push_back(area);
+  }
+  Bitmap shown;
+  std::vector<Rect> areas;
+};
+
+TEST_F(WindowTest, PresentedAreasAddUpToTheWholeComposedScreen) {
+  // A painter that says it changed only what it painted (the invalid area).
+  WindowClass narrow;
+  narrow.name = u"Narrow";
+  narrow.proc = [this](WindowHandle w, std::uint32_t id, std::uint64_t wp,
+                       std::int64_t lp) -> std::int64_t {
+    if (id != msg::kPaint) return default_window_proc(w, id, wp, lp);
+    PaintInfo info;
+    if (begin_paint(w, info)) {
+      for (int y = info.area.top; y < info.area.bottom; ++y) {
+        for (int x = info.area.left; x < info.area.right; ++x) info.surface->set_pixel(x, y, color);
+      }
+      info.changed = info.area;
+      end_paint(w, info);
+    }
+    return 0;
+  };
+  ASSERT_TRUE(register_class(narrow));
+  ShownHost host;
+  set_host(&host);
+  const auto make_narrow = [](Rect r, WindowHandle owner, std::uint32_t style) {
+    CreateParams p;
+    p.class_name = u"Narrow";
+    p.title = u"narrow";
+    p.style = style;
+    p.rect = r;
+    p.owner = owner;
+    return create_window(p);
+  };
+  // The main window reaches under both bars; another overlaps it, a pop-up lies over both.
+  WindowHandle main = make_narrow(Rect{0, 0, 240, 320}, 0, kStyleVisible);
+  WindowHandle other = make(Rect::from_size(120, 60, 100, 120));
+  WindowHandle popup = make_narrow(Rect::from_size(40, 100, 120, 80), main,
+                                   kStyleVisible | kStylePopup | kStyleNoActivate);
+  shell::set_soft_keys(main, shell::SoftKeys{u"Play", u"Menu", 1, 2, true, true});
+  pump();
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    Rect presented;  // the one area shown; empty: the whole screen
+  };
+  const Rect part = Rect::from_size(100, 90, 60, 40);  // under all three windows
+  const Step steps[] = {
+      {"main painted under the others", [&] { invalidate_rect(main, &part); }, part},
+      {"pop-up painted partly",
+       [&] {
+         Rect r = Rect::from_size(10, 10, 30, 20);
+         invalidate_rect(popup, &r);
+       },
+       Rect::from_size(50, 110, 30, 20)},
+      {"main painted where the bottom bar covers it",
+       [&] {
+         Rect r{0, 280, 240, 320};
+         invalidate_rect(main, &r);
+       },
+       Rect{0, 280, 240, 320}},
+      {"main painted where the top bar covers it",
+       [&] {
+         Rect r{30, 5, 60, 40};
+         invalidate_rect(main, &r);
+       },
+       Rect{30, 5, 60, 40}},
+      {"the other window painted whole (the default: all of it changed)",
+       [&] { invalidate_rect(other); }, Rect::from_size(120, 60, 100, 120)},
+      {"the other window moved",
+       [&] { move_window(other, Rect::from_size(20, 150, 100, 120)); },
+       {}},
+      {"the pop-up hidden", [&] { show_window(popup, false); }, {}},
+      {"main painted where the pop-up was", [&] { invalidate_rect(main, &part); }, part},
+      {"the pop-up painted while hidden, then shown",
+       [&] {
+         invalidate_rect(popup);
+         pump();
+         show_window(popup, true);
+       },
+       {}},
+  };
+  for (const Step& step : steps) {
+    color += 0x010203;  // every paint leaves new pixels
+    host.areas.clear();
+    step.act();
+    pump();
+    ASSERT_EQ(host.areas.size(), 1u) << step.what;
+    if (step.presented.empty()) {
+      EXPECT_EQ(host.areas[0], (Rect{0, 0, 240, 320})) << step.what;
+    } else {
+      EXPECT_EQ(host.areas[0], step.presented) << step.what;
+    }
+    Bitmap full;
+    compose_screen(full);
+    EXPECT_EQ(host.shown.pixels(), full.pixels()) << step.what;
+  }
+  set_host(nullptr);
+}
+
+TEST_F(WindowTest, APaintThatChangedNothingPresentsNoFrame) {
+  ShownHost host;
+  set_host(&host);
+  WindowClass idle;
+  idle.name = u"Idle";
+  idle.proc = [](WindowHandle w, std::uint32_t id, std::uint64_t wp,
+                 std::int64_t lp) -> std::int64_t {
+    if (id != msg::kPaint) return default_window_proc(w, id, wp, lp);
+    PaintInfo info;
+    if (begin_paint(w, info)) {
+      info.changed = Rect{};
+      end_paint(w, info);
+    }
+    return 0;
+  };
+  ASSERT_TRUE(register_class(idle));
+  CreateParams p;
+  p.class_name = u"Idle";
+  p.style = kStyleVisible;
+  p.rect = kR;
+  WindowHandle w = create_window(p);
+  pump();
+  host.areas.clear();
+  invalidate_rect(w);
+  pump();
+  EXPECT_TRUE(host.areas.empty());
+  set_host(nullptr);
 }
 
 TEST_F(WindowTest, TimersOneShotRepeatingCoalescedAndKilled) {
