@@ -78,7 +78,11 @@ void zoom_into(const Bitmap& screen, Rect area, int zoom, std::uint32_t* fb, int
     std::uint32_t* o = out + x0;
     // Fixed zooms as their own loops, so each square's row is a few plain stores.
     if (zoom == 2) {
-      for (; sx < whole_end; ++sx, o += 2) o[0] = o[1] = in[sx];
+      // A pixel's two copies as one 64-bit store.
+      for (; sx < whole_end; ++sx, o += 2) {
+        const std::uint64_t pair = std::uint64_t{in[sx]} * 0x100000001u;
+        std::memcpy(o, &pair, sizeof pair);
+      }
     } else if (zoom == 3) {
       for (; sx < whole_end; ++sx, o += 3) o[0] = o[1] = o[2] = in[sx];
     } else {
