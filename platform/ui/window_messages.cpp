@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/core/clock.h"
+#include "platform/ui/device.h"
 #include "platform/ui/host.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/window.h"
@@ -34,13 +35,9 @@ bool UiHooks::generate(Message& out) {
     s.screen_dirty = false;
     s.screen_damage = Rect{};
     if (Host* h = g_host.load()) {
-      Rect area;
-      if (whole) {
-        compose_screen(s.screen);
-        area = Rect{0, 0, s.screen.width(), s.screen.height()};
-      } else {
-        area = compose_screen_area(s.screen, damage);
-      }
+      const Size sz = screen_size();
+      const Rect area =
+          compose_screen_area(s.screen, whole ? Rect{0, 0, sz.width, sz.height} : damage);
       if (!area.empty()) h->present(s.screen, area);
     }
   }
