@@ -209,12 +209,13 @@ class SdlDevice final : public Device {
 
   // What stays between a callback and the speaker: the buffer the callback fills and, behind
   // it, what the sound server holds when the callback comes. SDL asks PulseAudio for a target
-  // length of one buffer, and calls back when the server requests more: once its minimum
-  // request is free (by the server's rule a quarter of the target, at most 20 ms). By the same
-  // rule the sink gets (target - 2 requests) / 2 of the target, and a sink that renders a block
-  // and waits until it has played holds half of that on average. ALSA gets two periods of one
-  // buffer each and SDL calls back when one is free, so one buffer stays there; the dummy and
-  // disk drivers take the buffer at once.
+  // length of one buffer and calls back when the server requests more, once its minimum request
+  // r is free (by the server's rule a quarter of the target, at most 20 ms). How the server then
+  // splits the target between the stream and the sink is not something SDL lets us ask, so the
+  // figure is the one measured on a null sink at 1024, 4096 and 8192 frames (docs/waveout.md):
+  // 21/40 of the buffer and half a request. ALSA gets two periods of one buffer each and SDL
+  // calls back when one is free, so one buffer stays there; the dummy and disk drivers take the
+  // buffer at once.
   void note_obtained(const SDL_AudioSpec& have) {
     const char* driver = SDL_GetCurrentAudioDriver();
     const std::string_view name = driver ? driver : "";
@@ -224,8 +225,7 @@ class SdlDevice final : public Device {
       held = 0;
     } else if (name == "pulseaudio") {
       const std::int64_t request = std::min<std::int64_t>(buffer / 4, have.freq / 50);
-      const std::int64_t sink = std::max<std::int64_t>(0, (buffer - 2 * request) / 2);
-      held = buffer - request - sink / 2;
+      held = buffer * 21 / 40 + request / 2;
     }
     std::lock_guard lock(mutex_);
     server_frames_ = held;
@@ -295,7 +295,7 @@ void warm_up_sdl() {
 
 std::uint32_t sdl_buffer_frames(std::uint32_t rate) {
   std::uint32_t frames = 256;
-  while (frames * 2 <= rate / 10) frames *= 2;
+  while (frames * 2 <= rate / 5) frames *= 2;
   return frames;
 }
 
