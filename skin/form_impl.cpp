@@ -126,8 +126,12 @@ void FormImpl::paint() {
     if (back_buffer && dirty_size.width > 0 && dirty_size.height > 0) {
       platform::DrawContext dc(*back_buffer);
       Canvas canvas(dc, dirty_position, dirty_size);
-      form->background.draw(canvas, {}, form->size);
-      form->paint(canvas, dirty_position, dirty_size);
+      // Under a control that paints the whole dirty area opaquely, neither the background nor
+      // the controls below it would show: painting starts at that control.
+      const std::size_t cover = form->opaque_cover(dirty_position, dirty_size);
+      const bool covered = cover < form->controls.size();
+      if (!covered) form->background.draw(canvas, {}, form->size);
+      form->paint_controls(canvas, dirty_position, dirty_size, covered ? cover : 0);
       copy = unite(copy, Rect(dirty_position, dirty_size));
       dirty_position = {};
       dirty_size = {};
