@@ -57,9 +57,12 @@ bool FaceCache::paint(Canvas& canvas, Point origin, Size size, const FaceKey& ke
   const int right = std::min({origin.x + size.width, clip.right, target->width()});
   const int bottom = std::min({origin.y + size.height, clip.bottom, target->height()});
   if (left >= right) return true;
-  for (int y = top; y < bottom; ++y)
-    std::memcpy(target->row(y) + left, pixels.row(y - origin.y) + (left - origin.x),
-                static_cast<std::size_t>(right - left) * 4);
+  const std::size_t bytes = static_cast<std::size_t>(right - left) * 4;
+  const std::size_t to_step = static_cast<std::size_t>(target->width());
+  const std::size_t from_step = static_cast<std::size_t>(pixels.width());
+  std::uint32_t* to = target->row(top) + left;
+  const std::uint32_t* from = pixels.row(top - origin.y) + (left - origin.x);
+  for (int y = top; y < bottom; ++y, to += to_step, from += from_step) std::memcpy(to, from, bytes);
   return true;
 }
 

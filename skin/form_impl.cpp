@@ -1,6 +1,7 @@
 #include "skin/form_impl.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "canvas/canvas.h"
 #include "foundation/os/application.h"
@@ -141,9 +142,14 @@ void FormImpl::paint() {
       copy.top = std::max(copy.top, 0);
       copy.right = std::min({copy.right, surface->width(), back_buffer->width()});
       copy.bottom = std::min({copy.bottom, surface->height(), back_buffer->height()});
-      for (int y = copy.top; y < copy.bottom; ++y) {
-        std::copy_n(back_buffer->row(y) + copy.left, std::max(0, copy.width()),
-                    surface->row(y) + copy.left);
+      if (copy.width() > 0) {
+        const std::size_t bytes = static_cast<std::size_t>(copy.width()) * 4;
+        const std::size_t from_step = static_cast<std::size_t>(back_buffer->width());
+        const std::size_t to_step = static_cast<std::size_t>(surface->width());
+        const std::uint32_t* from = back_buffer->row(copy.top) + copy.left;
+        std::uint32_t* to = surface->row(copy.top) + copy.left;
+        for (int y = copy.top; y < copy.bottom; ++y, from += from_step, to += to_step)
+          std::memcpy(to, from, bytes);
       }
     }
   } else if (surface) {
