@@ -354,8 +354,7 @@ TEST_F(StockTest, ARepaintStartsAtAButtonWhoseFaceCoversIt) {
     bool below_painted;
   } cases[] = {
       {"a covering face", u"Top", [](Owner&, ControlButton&) {}, false},
-      {"a covering face with the focus picture",
-       u"Top",
+      {"a covering face with the focus picture", u"Top",
        [](Owner& form, ControlButton& b) {
          form.set_active(true);
          form.set_focused_control(&b);
@@ -365,8 +364,7 @@ TEST_F(StockTest, ARepaintStartsAtAButtonWhoseFaceCoversIt) {
       {"an alpha face", u"Glass", [](Owner&, ControlButton&) {}, true},
       {"a face not drawn", u"Top", [](Owner&, ControlButton& b) { b.impl->drawn = false; }, true},
       {"a hidden button", u"Top", [](Owner&, ControlButton& b) { b.set_visible(false); }, true},
-      {"a destroyed button",
-       u"Top",
+      {"a destroyed button", u"Top",
        [](Owner& form, ControlButton& b) {
          std::erase_if(form.owned, [&](const auto& c) { return c.get() == &b; });
        },
