@@ -56,7 +56,7 @@ bool FaceCache::paint(Canvas& canvas, Point origin, Size size, const FaceKey& ke
   const int top = std::max({origin.y, clip.top, 0});
   const int right = std::min({origin.x + size.width, clip.right, target->width()});
   const int bottom = std::min({origin.y + size.height, clip.bottom, target->height()});
-  if (left >= right) return true;
+  if (left >= right || top >= bottom) return true;
   const std::size_t bytes = static_cast<std::size_t>(right - left) * 4;
   const std::size_t to_step = static_cast<std::size_t>(target->width());
   const std::size_t from_step = static_cast<std::size_t>(pixels.width());

@@ -41,7 +41,7 @@ struct FaceKey {
 class FaceDraw {
  public:
   template <class F>
-  FaceDraw(const F& draw)  // NOLINT(google-explicit-constructor): passed as a lambda
+  FaceDraw(const F& draw)  // implicit: callers pass a lambda
       : draw_(&draw), call_([](const void* d, Canvas& c) { (*static_cast<const F*>(d))(c); }) {}
   void operator()(Canvas& canvas) const { call_(draw_, canvas); }
 

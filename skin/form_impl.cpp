@@ -142,7 +142,7 @@ void FormImpl::paint() {
       copy.top = std::max(copy.top, 0);
       copy.right = std::min({copy.right, surface->width(), back_buffer->width()});
       copy.bottom = std::min({copy.bottom, surface->height(), back_buffer->height()});
-      if (copy.width() > 0) {
+      if (copy.width() > 0 && copy.height() > 0) {
         const std::size_t bytes = static_cast<std::size_t>(copy.width()) * 4;
         const std::size_t from_step = static_cast<std::size_t>(back_buffer->width());
         const std::size_t to_step = static_cast<std::size_t>(surface->width());
