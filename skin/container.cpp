@@ -494,12 +494,13 @@ bool overlaps(const Control& c, Point dp, Size ds) {
 
 std::size_t Container::opaque_cover(Point dp, Size ds) {
   if (!visible || ds.width <= 0 || ds.height <= 0) return controls.size();
+  // Only containing controls count: those above that merely overlap are painted by the walk.
   for (std::size_t i = controls.size(); i-- > 0;) {
     Control* c = controls[i];
-    if (!c->visible || !overlaps(*c, dp, ds)) continue;
     if (c->position.x <= dp.x && c->position.y <= dp.y &&
         c->position.x + c->size.width >= dp.x + ds.width &&
-        c->position.y + c->size.height >= dp.y + ds.height && c->paints_opaque(dp, ds))
+        c->position.y + c->size.height >= dp.y + ds.height && c->visible &&
+        c->paints_opaque(dp, ds))
       return i;
   }
   return controls.size();
