@@ -174,6 +174,10 @@ FaceKey ControlButtonBase::face_key(const ButtonLooks& look, bool focused) const
   return key;
 }
 
+bool ControlButtonBase::paints_opaque(Point, Size) {
+  return role_drawn() && current_looks().picture.covers(size);
+}
+
 bool ControlButtonBase::contains_point(Point point) {
   if (!role_drawn() || !Control::contains_point(point)) return false;
   const ButtonLooks& look = current_looks();

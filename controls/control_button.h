@@ -136,6 +136,8 @@ class ControlButtonBase : public Control {
   bool on_key_up(int key_code) override;
   Size design_size() override;
   void reload_properties() override;
+  // A drawn button whose look's picture covers it (Picture::covers) paints all of its rectangle.
+  bool paints_opaque(Point area_position, Size area_size) override;
 
   virtual void set_text(const std::u16string& text);
   // Tells the role, then reports on_click (with the flags) to the owner.

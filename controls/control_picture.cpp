@@ -21,6 +21,10 @@ void ControlPicture::read_picture_properties() {
   picture = get_picture(u"Picture", picture);
 }
 
+bool ControlPicture::paints_opaque(Point, Size) {
+  return false;
+}
+
 void ControlPicture::reload_properties() {
   ControlButton::reload_properties();
   read_picture_properties();

@@ -12,6 +12,8 @@ class ControlPicture : public ControlButton {
   ~ControlPicture() override;
   void paint(Canvas& canvas, Point dirty_position, Size dirty_size) override;
   void reload_properties() override;
+  // Not the button's answer: a shrunk picture may leave the rest of the rectangle unpainted.
+  bool paints_opaque(Point area_position, Size area_size) override;
 
   // Replaces the picture and redraws.
   void set_picture(const Picture& picture);

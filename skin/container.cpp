@@ -481,14 +481,47 @@ void Container::set_active(bool on) {
 }
 
 void Container::paint(Canvas& canvas, Point dp, Size ds) {
-  std::int32_t right = dp.x + ds.width, bottom = dp.y + ds.height;
-  std::vector<Control*> all = controls;
-  for (Control* c : all) {
-    if (!c->visible_to_user()) continue;
-    if (c->position.x < right && c->position.x + c->size.width > dp.x && c->position.y < bottom &&
-        c->position.y + c->size.height > dp.y) {
+  const std::size_t cover = opaque_cover(dp, ds);
+  paint_controls(canvas, dp, ds, cover < controls.size() ? cover : 0);
+}
+
+namespace {
+bool overlaps(const Control& c, Point dp, Size ds) {
+  return c.position.x < dp.x + ds.width && c.position.x + c.size.width > dp.x &&
+         c.position.y < dp.y + ds.height && c.position.y + c.size.height > dp.y;
+}
+}  // namespace
+
+std::size_t Container::opaque_cover(Point dp, Size ds) {
+  if (!visible || ds.width <= 0 || ds.height <= 0) return controls.size();
+  // Only containing controls count: those above that merely overlap are painted by the walk.
+  for (std::size_t i = controls.size(); i-- > 0;) {
+    Control* c = controls[i];
+    if (c->position.x <= dp.x && c->position.y <= dp.y &&
+        c->position.x + c->size.width >= dp.x + ds.width &&
+        c->position.y + c->size.height >= dp.y + ds.height && c->visible &&
+        c->paints_opaque(dp, ds))
+      return i;
+  }
+  return controls.size();
+}
+
+void Container::paint_controls(Canvas& canvas, Point dp, Size ds, std::size_t first) {
+  // The container's flag holds for all of its controls (visible_to_user).
+  if (!visible) return;
+  // By index rather than over a copy: a paint that registers or destroys controls leaves only
+  // live ones in the list, and the walk goes on after the one that painted.
+  for (std::size_t i = first; i < controls.size();) {
+    Control* c = controls[i];
+    std::size_t next = i + 1;
+    if (c->visible && overlaps(*c, dp, ds)) {
       c->paint(canvas, dp, ds);
+      if (i >= controls.size() || controls[i] != c) {
+        auto at = std::find(controls.begin(), controls.end(), c);
+        next = at == controls.end() ? i : static_cast<std::size_t>(at - controls.begin()) + 1;
+      }
     }
+    i = next;
   }
 }
 

@@ -102,8 +102,14 @@ class Container : public Listener {
   void set_enabled(bool enabled);
   // The smallest size that satisfies the stretched (BOTH_SIDE) controls.
   Size required_size() const;
-  // Paints the visible controls that overlap the dirty rectangle, bottom first.
+  // Paints the visible controls that overlap the dirty rectangle, bottom first; those under the
+  // opaque cover (below) are left out, as nothing of them would show.
   void paint(Canvas& canvas, Point dirty_position, Size dirty_size);
+  // The index of the topmost visible control that contains the dirty rectangle and paints all of
+  // it opaquely (Control::paints_opaque), or the number of controls when there is none.
+  std::size_t opaque_cover(Point dirty_position, Size dirty_size);
+  // paint's walk from index `first` on.
+  void paint_controls(Canvas& canvas, Point dirty_position, Size dirty_size, std::size_t first);
 
   // Hit testing: the top visible control containing the point, or null (accepting input or not).
   Control* control_at(Point point) const;

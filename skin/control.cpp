@@ -170,6 +170,10 @@ Container* Control::inner_container() {
   return nullptr;
 }
 
+bool Control::paints_opaque(Point, Size) {
+  return false;
+}
+
 void Control::read_common_properties() {
   if (Cursor c = get_cursor(u"Cursor", nullptr)) cursor_ = c;
   anchor_x = anchor_from_keyword(get_string(u"AnchorX", u""));

@@ -116,6 +116,10 @@ class Control : public Listener, liba::Nocopy {
   virtual void reload_properties();
   // Panels return their inner container.
   virtual Container* inner_container();
+  // Whether paint sets every pixel of this rectangle (inside the control's own) without showing
+  // what lies under it, whatever the dirty rectangle: the form then leaves out the background
+  // and the controls below there, whose pixels would be overwritten. False.
+  virtual bool paints_opaque(Point area_position, Size area_size);
 
   // Visibility and input, combining the control's flags with its container's.
   bool visible_to_user() const;

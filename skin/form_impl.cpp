@@ -1,6 +1,7 @@
 #include "skin/form_impl.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "canvas/canvas.h"
 #include "foundation/os/application.h"
@@ -126,8 +127,12 @@ void FormImpl::paint() {
     if (back_buffer && dirty_size.width > 0 && dirty_size.height > 0) {
       platform::DrawContext dc(*back_buffer);
       Canvas canvas(dc, dirty_position, dirty_size);
-      form->background.draw(canvas, {}, form->size);
-      form->paint(canvas, dirty_position, dirty_size);
+      // Under a control that paints the whole dirty area opaquely, neither the background nor
+      // the controls below it would show: painting starts at that control.
+      const std::size_t cover = form->opaque_cover(dirty_position, dirty_size);
+      const bool covered = cover < form->controls.size();
+      if (!covered) form->background.draw(canvas, {}, form->size);
+      form->paint_controls(canvas, dirty_position, dirty_size, covered ? cover : 0);
       copy = unite(copy, Rect(dirty_position, dirty_size));
       dirty_position = {};
       dirty_size = {};
@@ -137,9 +142,14 @@ void FormImpl::paint() {
       copy.top = std::max(copy.top, 0);
       copy.right = std::min({copy.right, surface->width(), back_buffer->width()});
       copy.bottom = std::min({copy.bottom, surface->height(), back_buffer->height()});
-      for (int y = copy.top; y < copy.bottom; ++y) {
-        std::copy_n(back_buffer->row(y) + copy.left, std::max(0, copy.width()),
-                    surface->row(y) + copy.left);
+      if (copy.width() > 0 && copy.height() > 0) {
+        const std::size_t bytes = static_cast<std::size_t>(copy.width()) * 4;
+        const std::size_t from_step = static_cast<std::size_t>(back_buffer->width());
+        const std::size_t to_step = static_cast<std::size_t>(surface->width());
+        const std::uint32_t* from = back_buffer->row(copy.top) + copy.left;
+        std::uint32_t* to = surface->row(copy.top) + copy.left;
+        for (int y = copy.top; y < copy.bottom; ++y, from += from_step, to += to_step)
+          std::memcpy(to, from, bytes);
       }
       info.changed = platform::Rect{copy.left, copy.top, copy.right, copy.bottom};
     }

@@ -3,6 +3,7 @@
 // Not for users outside platform/.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -166,6 +167,8 @@ class ClockPacedDevice : public Device, public DueSource {
   static constexpr std::int64_t kForever = -1;
   static constexpr std::int64_t kBusy = -2;
   std::int64_t sleeping_until_ = kBusy;
+  std::atomic<std::int64_t> delivered_us_{0};  // the pacer's last delivery, real time
+  std::int64_t batched(std::int64_t due) const;
   std::thread pacer_;
 };
 

@@ -9,6 +9,10 @@ namespace platform::waveout {
 namespace {
 
 constexpr std::int64_t kMicros = 1'000'000;
+// In real time the pacer finishes buffers in batches, as a sound card's callbacks do: at most
+// this often, so a player's short buffers do not wake two threads each. The position still
+// follows the clock between wake-ups; only the done messages wait.
+constexpr std::int64_t kPaceUs = 150'000;
 
 }  // namespace
 
@@ -58,8 +62,12 @@ void ClockPacedDevice::resume_locked() {
 
 // A write behind the first buffer does not move the pacer's next wake-up: only a change that
 // makes something due earlier than it sleeps for wakes it (each buffer would cost two wake-ups).
+std::int64_t ClockPacedDevice::batched(std::int64_t due) const {
+  return due < 0 ? due : std::max(due, delivered_us_.load() + kPaceUs);
+}
+
 void ClockPacedDevice::changed() {
-  const std::int64_t due = next_due_us();
+  const std::int64_t due = virtual_ ? next_due_us() : batched(next_due_us());
   {
     std::lock_guard lock(pace_mutex_);
     const bool earlier = due >= 0 && (sleeping_until_ == kForever || due < sleeping_until_);
@@ -127,8 +135,10 @@ void ClockPacedDevice::pace() {
     sleeping_until_ = kBusy;  // what it reads next may already be stale
     lock.unlock();
     std::int64_t due = next_due_us();
+    due = batched(due);
     std::int64_t now = now_us();
     if (due >= 0 && due <= now) {
+      delivered_us_ = now;
       deliver(now);
       lock.lock();
       continue;

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/callback_clock.h"
 #include "platform/audio/waveout_device.h"
 
 namespace platform::waveout {
@@ -209,12 +210,12 @@ class SdlDevice final : public Device {
 
   // What stays between a callback and the speaker: the buffer the callback fills and, behind
   // it, what the sound server holds when the callback comes. SDL asks PulseAudio for a target
-  // length of one buffer, and calls back when the server requests more: once its minimum
-  // request is free (by the server's rule a quarter of the target, at most 20 ms). By the same
-  // rule the sink gets (target - 2 requests) / 2 of the target, and a sink that renders a block
-  // and waits until it has played holds half of that on average. ALSA gets two periods of one
-  // buffer each and SDL calls back when one is free, so one buffer stays there; the dummy and
-  // disk drivers take the buffer at once.
+  // length of one buffer and calls back when the server requests more, once its minimum request
+  // r is free (by the server's rule a quarter of the target, at most 20 ms). How the server
+  // splits the target between the stream and the sink SDL does not let us ask, so the figure is
+  // the one measured on a null sink at 4096 and 8192 frames (docs/waveout.md): half the buffer,
+  // a request and 4 ms. ALSA gets two periods of one buffer each and SDL calls back when one is
+  // free, so one buffer stays there; the dummy and disk drivers take the buffer at once.
   void note_obtained(const SDL_AudioSpec& have) {
     const char* driver = SDL_GetCurrentAudioDriver();
     const std::string_view name = driver ? driver : "";
@@ -224,12 +225,11 @@ class SdlDevice final : public Device {
       held = 0;
     } else if (name == "pulseaudio") {
       const std::int64_t request = std::min<std::int64_t>(buffer / 4, have.freq / 50);
-      const std::int64_t sink = std::max<std::int64_t>(0, (buffer - 2 * request) / 2);
-      held = buffer - request - sink / 2;
+      held = buffer / 2 + request + have.freq / 250;
     }
     std::lock_guard lock(mutex_);
     server_frames_ = held;
-    callback_us_ = -1;
+    clock_.clear();
   }
 
   bool accept_locked(const WaveHeader&) override { return !lost_; }
@@ -244,23 +244,19 @@ class SdlDevice final : public Device {
 
   void note_callback() {
     std::lock_guard lock(mutex_);
-    callback_us_ = steady_us();
-    callback_position_ = position_;
+    clock_.note(steady_us(), position_, format().samples_per_second);
   }
 
-  // The frames before the last callback's buffer were at the speaker at that callback, less
-  // what the server still held; from there the speaker moves on at the rate, up to what was
-  // handed over (a device that stopped calling back has played everything out). A late
-  // callback must not take back what was already said to be heard.
+  // The callbacks' clock, less what the server still holds, up to what was handed over (a
+  // device that stopped calling back has played everything out). A late callback must not
+  // take back what was already said to be heard.
   std::uint64_t heard_locked() const override {
     if (heard_floor_ > position_) heard_floor_ = 0;  // reset since
-    // No callback since SDL's device opened: nothing is on the way (what an earlier one took
-    // has been played out).
-    if (callback_us_ < 0) return heard_floor_ = position_;
-    const std::int64_t rate = format().samples_per_second;
-    const std::int64_t elapsed = (steady_us() - callback_us_) * rate / 1'000'000;
-    const std::int64_t at = static_cast<std::int64_t>(std::min(callback_position_, position_)) -
-                            server_frames_ + elapsed;
+    // No callback since SDL's device opened, or none since a reset: nothing is on the way
+    // (what an earlier one took has been played out).
+    if (!clock_.known(position_)) return heard_floor_ = position_;
+    const std::int64_t at =
+        clock_.frame_at(steady_us(), format().samples_per_second) - server_frames_;
     const auto estimate = static_cast<std::uint64_t>(
         std::clamp<std::int64_t>(at, 0, static_cast<std::int64_t>(position_)));
     heard_floor_ = std::max(heard_floor_, estimate);
@@ -275,8 +271,7 @@ class SdlDevice final : public Device {
   Uint8 silence_ = 0;
   // Under the device lock.
   std::int64_t server_frames_ = 0;
-  std::int64_t callback_us_ = -1;  // none yet
-  std::uint64_t callback_position_ = 0;
+  CallbackClock clock_;
   mutable std::uint64_t heard_floor_ = 0;
   bool lost_ = false;
 };
@@ -295,7 +290,7 @@ void warm_up_sdl() {
 
 std::uint32_t sdl_buffer_frames(std::uint32_t rate) {
   std::uint32_t frames = 256;
-  while (frames * 2 <= rate / 10) frames *= 2;
+  while (frames * 2 <= rate / 5) frames *= 2;
   return frames;
 }
 

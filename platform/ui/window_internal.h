@@ -55,9 +55,12 @@ struct TimerRec {
   std::uint32_t interval_ms = 0;
   std::int64_t due_us = 0;
   std::uint64_t seq = 0;
+  std::uint64_t fired_frame = 0;  // State::frame when it last fired
 };
 
-// The UI thread's queue extension: input, then paints, then timers.
+// The UI thread's queue extension: input, then paints, then timers, then the screen shown.
+// Timers that are due when the screen is about to be shown fire first, each once, so changes
+// made at one moment (a beat that lights a cell and pulses the pad) reach one frame.
 class UiHooks : public QueueHooks {
  public:
   bool generate(Message& out) override;
@@ -83,6 +86,7 @@ struct State {
   WindowHandle next_handle = 0x100;
   bool screen_dirty = true;  // the whole screen is to be composed again
   Rect screen_damage;        // screen coordinates: where paints changed windows since
+  std::uint64_t frame = 1;   // counts the frames shown
   std::set<std::uint32_t> keys_down;
   // The current press.
   bool press_hold = false;

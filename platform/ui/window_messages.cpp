@@ -29,11 +29,28 @@ bool UiHooks::generate(Message& out) {
       return true;
     }
   }
+  const auto fire_due = [&](bool once_per_frame) {
+    const std::int64_t now = now_us();
+    TimerRec* due = nullptr;
+    for (TimerRec& t : s.timers) {
+      if (t.due_us > now || (once_per_frame && t.fired_frame == s.frame)) continue;
+      if (!due || t.due_us < due->due_us || (t.due_us == due->due_us && t.seq < due->seq)) due = &t;
+    }
+    if (!due) return false;
+    out = Message{due->window, msg::kTimer, due->id, 0, tick_count()};
+    due->due_us = now + std::int64_t{due->interval_ms} * 1000;
+    due->seq = ++s.timer_seq;
+    due->fired_frame = s.frame;
+    update_next_due();
+    return true;
+  };
   if (s.screen_dirty || !s.screen_damage.empty()) {
+    if (fire_due(true)) return true;
     const bool whole = s.screen_dirty;
     const Rect damage = s.screen_damage;
     s.screen_dirty = false;
     s.screen_damage = Rect{};
+    ++s.frame;
     if (Host* h = g_host.load()) {
       const Size sz = screen_size();
       const Rect area =
@@ -41,22 +58,7 @@ bool UiHooks::generate(Message& out) {
       if (!area.empty()) h->present(s.screen, area);
     }
   }
-  std::int64_t now = now_us();
-  TimerRec* due = nullptr;
-  for (TimerRec& t : s.timers) {
-    if (t.due_us <= now &&
-        (!due || t.due_us < due->due_us || (t.due_us == due->due_us && t.seq < due->seq))) {
-      due = &t;
-    }
-  }
-  if (due) {
-    out = Message{due->window, msg::kTimer, due->id, 0, tick_count()};
-    due->due_us = now + std::int64_t{due->interval_ms} * 1000;
-    due->seq = ++s.timer_seq;
-    update_next_due();
-    return true;
-  }
-  return false;
+  return fire_due(false);
 }
 
 void UiHooks::block(std::int64_t deadline_us) {

@@ -44,6 +44,7 @@ bitmap cyan
 bitmap magenta
 bitmap holed
 bitmap wide
+bitmap glass
 fontdesc "10 0 0 0 Tahoma"
 form Main
   point Size 100 60
@@ -187,6 +188,24 @@ form Faces
     font Normal "10 0 0 0 Tahoma"
     font Pressed "10 0 0 0 Tahoma"
     string Text "A"
+form Layers
+  point Size 150 40
+  picture Background grey 0 0 0 0 4 4 4 4 stretch
+  control Top Auto.Button
+    point Position 5 5
+    point Size 40 20
+    picture Normal cyan 0 0 0 0 4 4 4 4 stretch
+    picture Focus holed 0 0 0 0 4 4 4 4 stretch
+    font Normal "10 0 0 0 Tahoma"
+    string Text "A"
+  control Masked Auto.Button
+    point Position 55 5
+    point Size 40 20
+    picture Normal holed 0 0 0 0 4 4 4 4 stretch
+  control Glass Auto.Button
+    point Position 105 5
+    point Size 40 20
+    picture Normal glass 0 0 0 0 4 4 4 4 stretch
 form Beats
   point Size 100 40
   integer StartPosition 1
@@ -256,6 +275,8 @@ class StockTest : public ::testing::Test {
     test_bmp::write_mask1(kit.dir() + "/holed_1.bmp", 4, 4,
                           {0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1});
     kit.write_bitmap("wide", 16, 4, kGreen);
+    kit.write_bitmap("glass", 4, 4, kYellow);
+    test_bmp::write_mask8(kit.dir() + "/glass_8.bmp", 4, 4, std::vector<std::uint32_t>(16, 128));
     kit.load_skin(kSkin);
   }
   ~StockTest() override { clear_control_kinds(); }
@@ -311,6 +332,60 @@ TEST_F(StockTest, AKeptButtonFaceFollowsItsTextAndState) {
   EXPECT_EQ(shot().front(), kYellow);
   face->on_pointer_up({10, 10}, 0);
   EXPECT_EQ(shot(), a);
+}
+
+// A button whose face covers it hides what lies below: its repaint starts at it. Whatever a
+// button leaves showing (a mask, alpha, no face drawn, hidden, gone) is painted from below; the
+// window shows what a full repaint shows every time.
+TEST_F(StockTest, ARepaintStartsAtAButtonWhoseFaceCoversIt) {
+  struct Below : Control {
+    using Control::Control;
+    void paint(Canvas& canvas, Point dp, Size ds) override {
+      ++paints;
+      canvas.fill_rect(position, size, Color{0, 255, 0});
+      Control::paint(canvas, dp, ds);
+    }
+    int paints = 0;
+  };
+  const struct Case {
+    const char* name;
+    const char16_t* button;
+    std::function<void(Owner&, ControlButton&)> change;
+    bool below_painted;
+  } cases[] = {
+      {"a covering face", u"Top", [](Owner&, ControlButton&) {}, false},
+      {"a covering face with the focus picture", u"Top",
+       [](Owner& form, ControlButton& b) {
+         form.set_active(true);
+         form.set_focused_control(&b);
+       },
+       false},
+      {"a masked face", u"Masked", [](Owner&, ControlButton&) {}, true},
+      {"an alpha face", u"Glass", [](Owner&, ControlButton&) {}, true},
+      {"a face not drawn", u"Top", [](Owner&, ControlButton& b) { b.impl->drawn = false; }, true},
+      {"a hidden button", u"Top", [](Owner&, ControlButton& b) { b.set_visible(false); }, true},
+      {"a destroyed button", u"Top",
+       [](Owner& form, ControlButton& b) {
+         std::erase_if(form.owned, [&](const auto& c) { return c.get() == &b; });
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Owner form(nullptr, kit.properties(), u"Layers");
+    Below below(form, u"", kModeCode);
+    below.set_rect({0, 0}, {150, 30});
+    below.set_zorder(-1);
+    auto* button = find<ControlButton>(form, c.button);
+    const Point at = button->position;
+    const Size size = button->size;
+    c.change(form, *button);
+    kit.full_repaint(form);
+    below.paints = 0;
+    const platform::Bitmap partial = kit.repaint_over_junk(form, at, size);
+    EXPECT_EQ(below.paints, c.below_painted ? 1 : 0);
+    EXPECT_EQ(partial.pixels(), kit.full_repaint(form).pixels());
+  }
 }
 
 // --- beat indicator ---

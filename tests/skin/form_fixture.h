@@ -1,6 +1,7 @@
 // Controls that record what reaches them, for the container and form tests.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,9 @@ class Recorder : public zazaviz::Control {
     if (record_paint) events.push_back("paint");
     if (fill) canvas.fill_rect(position, size, color);
     Control::paint(canvas, dp, ds);
+    if (on_paint) on_paint();
   }
+  bool paints_opaque(zazaviz::Point, zazaviz::Size) override { return opaque; }
   bool on_window_activated() override {
     events.push_back("window-activated");
     return places_focus;
@@ -87,6 +90,8 @@ class Recorder : public zazaviz::Control {
   bool places_focus = false;
   bool fill = false;
   bool record_paint = false;
+  bool opaque = false;  // claims to paint all of its rectangle (fill does)
+  std::function<void()> on_paint;
   zazaviz::Color color{0, 0, 0};
 };
 

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "skin/form.h"
 #include "skin/form_impl.h"
 #include "tests/skin/form_fixture.h"
@@ -87,6 +89,74 @@ TEST_F(FormPixelsTest, PaintsBackgroundAndControlsThenRedrawsOnlyTheDirtyArea) {
   EXPECT_EQ(kit.pixel(form, 0, 20), kGrey);   // below it
   EXPECT_EQ(kit.pixel(form, 0, 10), kBlue);   // the background, drawn again under the controls
   EXPECT_EQ(form.impl()->dirty_size, (Size{}));
+}
+
+// A control that paints all of the dirty area opaquely hides the background and the controls
+// below it there: painting starts at it, and the window shows what a full repaint shows.
+TEST_F(FormPixelsTest, RepaintingUnderAnOpaqueControlStartsAtIt) {
+  const struct Case {
+    const char* name;
+    Point dirty_at;
+    Size dirty_size;
+    bool opaque;
+    bool cover_visible;
+    bool below_painted;
+  } cases[] = {
+      {"inside the cover", {4, 4}, {8, 8}, true, true, false},
+      {"the cover's own rectangle", {2, 2}, {16, 16}, true, true, false},
+      {"reaching out on the left", {0, 4}, {8, 8}, true, true, true},
+      {"reaching out at the top", {4, 0}, {8, 8}, true, true, true},
+      {"reaching out on the right", {10, 4}, {12, 8}, true, true, true},
+      {"reaching out at the bottom", {4, 10}, {8, 12}, true, true, true},
+      {"a cover that does not paint all of it", {4, 4}, {8, 8}, false, true, true},
+      {"a hidden cover", {4, 4}, {8, 8}, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Form form(nullptr, kit.properties(), u"Pix");
+    Recorder backdrop(form, u"", kModeCode), cover(form, u"", kModeCode);
+    backdrop.set_rect({0, 0}, {30, 30});
+    backdrop.set_zorder(-2);
+    cover.set_rect({2, 2}, {16, 16});
+    cover.set_zorder(-1);
+    auto* red = formtest::find(form, u"Red");  // above the cover, inside it
+    for (auto [r, color] : {std::pair{&backdrop, Color{128, 128, 128}},
+                            {&cover, Color{255, 255, 0}},
+                            {red, Color{255, 0, 0}}}) {
+      r->fill = r->record_paint = true;
+      r->color = color;
+    }
+    cover.opaque = c.opaque;
+    cover.set_visible(c.cover_visible);
+    kit.pump();
+    for (Recorder* r : {&backdrop, &cover, red}) r->take();
+
+    const platform::Bitmap partial = kit.repaint_over_junk(form, c.dirty_at, c.dirty_size);
+    EXPECT_EQ(backdrop.take().size(), c.below_painted ? 1u : 0u);
+    EXPECT_EQ(cover.take().size(), c.cover_visible ? 1u : 0u);
+    EXPECT_THAT(red->take(), ElementsAre("paint"));
+    EXPECT_EQ(partial.pixels(), kit.full_repaint(form).pixels());
+  }
+}
+
+// A control's paint that destroys a control above it: the walk goes on with the ones left.
+TEST_F(FormPixelsTest, APaintThatDestroysAControlGoesOnWithTheOthers) {
+  Form form(nullptr, kit.properties(), u"Pix");
+  auto doomed = std::make_unique<Recorder>(form, u"", kModeCode);
+  Recorder killer(form, u"", kModeCode), last(form, u"", kModeCode);
+  killer.set_zorder(-1);
+  doomed->set_zorder(0);
+  last.set_zorder(1);
+  for (Recorder* r : {&killer, doomed.get(), &last}) {
+    r->set_rect({0, 0}, {40, 30});
+    r->record_paint = true;
+  }
+  killer.on_paint = [&] { doomed.reset(); };
+  form.invalidate_rect({0, 0}, form.size);
+  kit.pump();
+  EXPECT_EQ(doomed, nullptr);
+  EXPECT_THAT(killer.take(), ElementsAre("paint"));
+  EXPECT_THAT(last.take(), ElementsAre("paint"));
 }
 
 TEST_F(FormPixelsTest, BackBufferStartsCyan) {

@@ -42,12 +42,14 @@
 #include "foundation/os/registry.h"
 #include "platform/core/clock.h"
 #include "platform/core/queue.h"
+#include "platform/raster/raster.h"
 #include "platform/ui/device.h"
 #include "platform/ui/host.h"
 #include "platform/ui/host_headless.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/window.h"
 #include "skin/form.h"
+#include "skin/form_impl.h"
 #include "skin/properties.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/temp_dir.h"
@@ -226,6 +228,23 @@ class FormKit {
     return *platform::window_surface(form.window_handle());
   }
   std::uint32_t pixel(zazaviz::Form& form, int x, int y) { return window_pixels(form).pixel(x, y); }
+  // Fills the rectangle of the form's back buffer with a colour no test skin draws, repaints the
+  // rectangle and answers the window's pixels: whatever the repaint leaves out shows. Then
+  // full_repaint() gives what the window should show.
+  platform::Bitmap repaint_over_junk(zazaviz::Form& form, zazaviz::Point p, zazaviz::Size s) {
+    if (platform::Bitmap* back = form.impl()->back_buffer.get())
+      platform::fill_rect(*back, platform::bounds_of(*back),
+                          platform::Rect{p.x, p.y, p.x + s.width, p.y + s.height}, 0x123456);
+    form.invalidate_rect(p, s);
+    pump();
+    return window_pixels(form);
+  }
+  platform::Bitmap full_repaint(zazaviz::Form& form) {
+    form.invalidate_rect({0, 0}, form.size);
+    pump();
+    return window_pixels(form);
+  }
+
   // The window's pixels as a PNG file, to look at while writing a test.
   bool write_png(zazaviz::Form& form, const std::string& path) {
     return platform::write_png(window_pixels(form), path);

@@ -300,6 +300,65 @@ TEST_F(WindowTest, TimersOneShotRepeatingCoalescedAndKilled) {
   EXPECT_EQ(vclock::next_due_us(), -1);
 }
 
+// Counts the frames the window system shows.
+class CountingHost : public Host {
+ public:
+  void block(std::int64_t) override {}
+  void wake() override {}
+  void present(const Bitmap&, const Rect&) override { ++frames; }
+  bool headless() const override { return true; }
+  int frames = 0;
+};
+
+TEST_F(WindowTest, TimersDueTogetherReachOneFrameAndABusyTimerCannotHoldFramesBack) {
+  WindowHandle w = make(kR);
+  pump();
+  CountingHost host;
+  set_host(&host);
+  const Rect a = Rect::from_size(1, 1, 2, 2), b = Rect::from_size(20, 5, 3, 3);
+  // Each timer changes its own part of the window, as the beat indicator and the tap pad do.
+  const auto run = [&](std::int64_t until) {
+    std::vector<std::uint64_t> fired;
+    vclock::advance_to(until);
+    Message m;
+    while (peek_message(m, true)) {
+      if (m.id == msg::kTimer) {
+        fired.push_back(m.wparam);
+        invalidate_rect(w, m.wparam == 1 ? &a : &b);
+      }
+      dispatch_message(m);
+    }
+    return fired;
+  };
+  set_timer(w, 1, 100);
+  set_timer(w, 2, 100);
+  host.frames = 0;
+  EXPECT_THAT(run(100000), ElementsAre(1u, 2u));
+  EXPECT_EQ(host.frames, 1);
+
+  // A timer whose work outlasts its interval is due again at every pass; the changes it makes
+  // are still shown, one frame for each time it fires.
+  kill_timer(w, 1);
+  kill_timer(w, 2);
+  set_timer(w, 3, 10);
+  host.frames = 0;
+  std::int64_t t = 110000;
+  vclock::advance_to(t);
+  Message m;
+  int timers = 0;
+  for (int i = 0; i < 60 && peek_message(m, true); ++i) {
+    if (m.id == msg::kTimer) {
+      ++timers;
+      invalidate_rect(w, &a);
+      vclock::advance_to(t += 20000);
+    }
+    dispatch_message(m);
+  }
+  EXPECT_GE(timers, 10);
+  EXPECT_GE(host.frames, timers - 1);
+  set_host(nullptr);
+}
+
 TEST_F(WindowTest, TimerIdZeroPicksANewIdAndDestroyKillsTimers) {
   WindowHandle w = make(kR);
   std::uint64_t a = set_timer(w, 0, 10), b = set_timer(w, 0, 10);
