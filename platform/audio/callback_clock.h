@@ -1,8 +1,8 @@
 // The sound device's clock as seen from its callbacks. A callback comes when the device (or the
 // server behind it) asks for more, at or after the moment it made room and never before, so the
 // least late of the recent callbacks gives the clock: steadier than the last callback alone,
-// whose lateness would move every estimate. A few seconds of callbacks are kept, so the drift
-// between the steady clock and the device's does not add up.
+// whose lateness would move every estimate. About 12 s of callbacks are kept (64 of 8192 frames),
+// so the drift between the steady clock and the device's does not add up.
 #pragma once
 
 #include <algorithm>
@@ -13,16 +13,21 @@ namespace platform {
 
 class CallbackClock {
  public:
-  static constexpr int kCallbacks = 16;
+  static constexpr int kCallbacks = 64;
 
   // Forgets every callback (the device opened anew).
   void clear() {
     count_ = next_ = 0;
     last_position_ = 0;
+    opening_ = true;
   }
   // A callback at `now_us` with `position` frames handed over before it; `rate` frames a second.
   void note(std::int64_t now_us, std::uint64_t position, std::int64_t rate) {
-    if (position < last_position_) count_ = next_ = 0;  // the position was reset since
+    // The position was reset since, or the callback before was the first after the open.
+    if (position < last_position_ || (opening_ && count_ > 0)) {
+      count_ = next_ = 0;
+      opening_ = false;
+    }
     last_position_ = position;
     offsets_[static_cast<std::size_t>(next_)] =
         now_us * rate / 1'000'000 - static_cast<std::int64_t>(position);
@@ -45,6 +50,7 @@ class CallbackClock {
   int count_ = 0;
   std::int64_t offset_ = 0;
   std::uint64_t last_position_ = 0;
+  bool opening_ = true;  // no callback yet since the open, or only its first
 };
 
 }  // namespace platform

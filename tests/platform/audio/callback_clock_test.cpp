@@ -23,7 +23,9 @@ TEST(CallbackClock, LateCallbacksDoNotMoveTheClock) {
                                           900, 66'000, 20'000, 0,      58'000, 7'000};
   CallbackClock clock;
   const std::int64_t start = 5'000'000;
-  std::uint64_t position = 0;
+  // The first callback after the open, long before the stream plays: it does not count.
+  clock.note(start - 800'000, 0, kRate);
+  std::uint64_t position = kBuffer;
   for (std::size_t i = 0; i < 3 * late.size(); ++i) {
     const std::int64_t at = due_us(position, start) + late[i % late.size()];
     clock.note(at, position, kRate);
@@ -40,7 +42,8 @@ TEST(CallbackClock, AnEarlyLookingCallbackIsForgottenAfterAWindow) {
   // The steady clock and the device's drift apart: a callback that once looked early stops
   // counting once kCallbacks newer ones came.
   CallbackClock clock;
-  std::uint64_t position = 0;
+  clock.note(-900'000, 0, kRate);  // the opening one
+  std::uint64_t position = kBuffer;
   clock.note(due_us(position, 0) - 3'000, position, kRate);
   for (int i = 1; i <= CallbackClock::kCallbacks; ++i) {
     position += kBuffer;
@@ -49,6 +52,23 @@ TEST(CallbackClock, AnEarlyLookingCallbackIsForgottenAfterAWindow) {
                                   (i < CallbackClock::kCallbacks ? 3'000 * kRate / 1'000'000 : 0);
     EXPECT_NEAR(clock.frame_at(due_us(position, 0), kRate), expected, 1) << i;
   }
+}
+
+TEST(CallbackClock, TheOpeningCallbackStandsInOnlyUntilTheSecond) {
+  // SDL fills its first buffer while the server connects, 0.7 to 0.9 s before the stream plays.
+  CallbackClock clock;
+  clock.note(1'000'000, 0, kRate);
+  EXPECT_EQ(clock.frame_at(1'000'000, kRate), 0);
+  clock.note(1'900'000, kBuffer, kRate);
+  EXPECT_EQ(clock.frame_at(1'900'000, kRate), static_cast<std::int64_t>(kBuffer));
+  // Later callbacks that are later still do not bring the opening one back.
+  clock.note(2'200'000, 2 * kBuffer, kRate);
+  EXPECT_EQ(clock.frame_at(1'900'000, kRate), static_cast<std::int64_t>(kBuffer));
+  // After clear() (the device opened anew) the first is again only a stand-in.
+  clock.clear();
+  clock.note(3'000'000, 0, kRate);
+  clock.note(3'500'000, kBuffer, kRate);
+  EXPECT_EQ(clock.frame_at(3'500'000, kRate), static_cast<std::int64_t>(kBuffer));
 }
 
 TEST(CallbackClock, UnknownBeforeTheFirstCallbackAfterAResetAndAfterClear) {
