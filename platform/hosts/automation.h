@@ -67,6 +67,7 @@ class ScriptHost : public Host {
   void block(std::int64_t deadline_us) override;
   void wake() override;
   void present(const Bitmap&, const Rect&) override {}
+  bool shows_frames() const override { return false; }  // screenshots compose their own
   bool headless() const override { return true; }
 
   // False when a screenshot could not be written or another thread never finished its messages

@@ -41,6 +41,9 @@ class Host {
   // The composed screen changed within `area` (screen coordinates, never empty); its pixels
   // elsewhere are those of the screen presented before. A screen of a new size comes whole.
   virtual void present(const Bitmap& screen, const Rect& area) = 0;
+  // False for a host that shows nothing (headless, scripted): the screen is then not composed
+  // for each frame, only when a screenshot asks for it.
+  virtual bool shows_frames() const { return true; }
   virtual void set_cursor(CursorKind) {}
   // Keeps the host from falling idle (screen saver) while the program asks for it.
   virtual void hold_off_idle() {}

@@ -1,5 +1,5 @@
-// The headless host: the same screen, windows and queues in memory, no window; present() shows
-// nothing. Message boxes are recorded and confirmed at once.
+// The headless host: the same screen, windows and queues in memory, no window; nothing is shown,
+// so frames are not composed. Message boxes are recorded and confirmed at once.
 #pragma once
 
 #include <condition_variable>
@@ -14,6 +14,7 @@ class HeadlessHost : public Host {
   void block(std::int64_t deadline_us) override;
   void wake() override;
   void present(const Bitmap& screen, const Rect& area) override;
+  bool shows_frames() const override { return false; }
   bool headless() const override { return true; }
 
  private:

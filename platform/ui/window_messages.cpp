@@ -51,7 +51,7 @@ bool UiHooks::generate(Message& out) {
     s.screen_dirty = false;
     s.screen_damage = Rect{};
     ++s.frame;
-    if (Host* h = g_host.load()) {
+    if (Host* h = g_host.load(); h && h->shows_frames()) {
       const Size sz = screen_size();
       const Rect area =
           compose_screen_area(s.screen, whole ? Rect{0, 0, sz.width, sz.height} : damage);

@@ -125,6 +125,7 @@ TEST_F(WindowTest, PaintingGoesToTheBackingBitmapAndTheScreenIsComposedInZOrder)
 // frame is taken, the rest stays from before.
 class ShownHost : public HeadlessHost {
  public:
+  bool shows_frames() const override { return true; }
   void present(const Bitmap& screen, const Rect& area) override {
     if (shown.width() != screen.width() || shown.height() != screen.height()) {
       EXPECT_EQ(area, (Rect{0, 0, screen.width(), screen.height()})) << "a new size comes whole";
@@ -303,12 +304,33 @@ TEST_F(WindowTest, TimersOneShotRepeatingCoalescedAndKilled) {
 // Counts the frames the window system shows.
 class CountingHost : public Host {
  public:
+  explicit CountingHost(bool shows = true) : shows_(shows) {}
   void block(std::int64_t) override {}
   void wake() override {}
   void present(const Bitmap&, const Rect&) override { ++frames; }
+  bool shows_frames() const override { return shows_; }
   bool headless() const override { return true; }
   int frames = 0;
+
+ private:
+  bool shows_;
 };
+
+TEST_F(WindowTest, AHostThatShowsNothingGetsNoFramesAndScreenshotsStillHoldEveryPaint) {
+  WindowHandle w = make(kR);
+  CountingHost host(false);
+  set_host(&host);
+  color = 0x123456;
+  pump();
+  const Rect a = Rect::from_size(3, 4, 5, 6);
+  invalidate_rect(w, &a);
+  pump();
+  EXPECT_EQ(host.frames, 0);
+  Bitmap screen;
+  compose_screen(screen);
+  EXPECT_EQ(screen.pixel(kR.left + 3, kR.top + 4), 0x123456u);
+  set_host(nullptr);
+}
 
 TEST_F(WindowTest, TimersDueTogetherReachOneFrameAndABusyTimerCannotHoldFramesBack) {
   WindowHandle w = make(kR);
