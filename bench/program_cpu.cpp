@@ -3,7 +3,9 @@
 //
 // 1. CPU time per minute while playing "4/4" at 120 BPM headless in real time (--headless
 //    --audio=null: the silent device paced by the wall clock), for S seconds (default 60), ended
-//    by SIGTERM; user + system time of the process and all its threads, from /proc and wait4().
+//    by SIGTERM; the CPU time of all its threads, from the scheduler's nanosecond counts
+//    (/proc/PID/task/*/schedstat; user + system ticks of /proc/PID/stat where those are missing),
+//    also given by thread.
 // 2. Its peak resident memory (ru_maxrss of the same run), its file-backed and anonymous resident
 //    memory at the end of the S seconds, and the wake-ups per second of each of its threads
 //    (voluntary context switches over the S seconds).
@@ -98,10 +100,12 @@ double status_mb(const std::string& status, const std::string& name) {
   return std::atof(status.c_str() + p + name.size() + 1) / 1024.0;
 }
 
-// Each thread's voluntary context switches so far, by thread id (name kept beside it).
+// Each thread's voluntary context switches and CPU time so far (the scheduler's count in
+// nanoseconds, finer than the 10 ms ticks of /proc/PID/stat), by thread id (name kept beside it).
 struct ThreadCount {
   std::string name;
   long switches = 0;
+  double cpu_seconds = 0;
 };
 std::map<int, ThreadCount> thread_switches(pid_t pid) {
   std::map<int, ThreadCount> out;
@@ -117,6 +121,7 @@ std::map<int, ThreadCount> thread_switches(pid_t pid) {
     const std::string status = read_text(base + "/status");
     const auto p = status.find("\nvoluntary_ctxt_switches:");
     if (p != std::string::npos) c.switches = std::atol(status.c_str() + p + 25);
+    c.cpu_seconds = std::atof(read_text(base + "/schedstat").c_str()) / 1e9;
     out[std::atoi(e->d_name)] = c;
   }
   ::closedir(d);
@@ -312,6 +317,7 @@ struct Playing {
   double wall = 0;
   double peak_mb = 0, file_mb = 0, anon_mb = 0;
   std::vector<std::pair<std::string, double>> wakeups;  // per thread, in the order started
+  std::vector<double> thread_ms;                        // CPU per minute, in the same order
   bool sdl_audio = false;                               // SDL's audio thread was seen
 };
 
@@ -349,6 +355,9 @@ Playing measure_playing(const std::string& program, const std::vector<std::strin
   }
   p.ok = true;
   p.share = (cpu_to - cpu_from) / p.wall;
+  // The same from the threads' own counts, to the nanosecond, when the kernel keeps them.
+  double threads_cpu = 0;
+  bool counted = false;
   p.whole_share = cpu_seconds(usage) / p.whole_wall;
   p.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
   p.file_mb = status_mb(status, "RssFile");
@@ -358,8 +367,14 @@ Playing measure_playing(const std::string& program, const std::vector<std::strin
     auto before = switches_from.find(tid);
     const long n = c.switches - (before == switches_from.end() ? 0 : before->second.switches);
     p.wakeups.emplace_back(std::to_string(++index) + " " + c.name, static_cast<double>(n) / p.wall);
+    const double cpu =
+        c.cpu_seconds - (before == switches_from.end() ? 0 : before->second.cpu_seconds);
+    p.thread_ms.push_back(cpu / p.wall * 60e3);
+    threads_cpu += cpu;
+    counted = counted || c.cpu_seconds > 0;
     if (c.name.rfind("SDLAudio", 0) == 0) p.sdl_audio = true;
   }
+  if (counted) p.share = threads_cpu / p.wall;
   return p;
 }
 
@@ -382,6 +397,12 @@ void print_playing(const char* what, const Playing& p) {
     total += rate;
   }
   std::printf("; all %.1f\n", total);
+  if (p.thread_ms.size() == p.wakeups.size()) {
+    std::printf("  CPU per minute, by thread:");
+    for (std::size_t i = 0; i < p.thread_ms.size(); ++i)
+      std::printf(" [%s] %.1f ms", p.wakeups[i].first.c_str(), p.thread_ms[i]);
+    std::printf("\n");
+  }
 }
 
 // Start to the first frame of a windowed run: the window shows its first pixel.
