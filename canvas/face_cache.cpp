@@ -1,12 +1,12 @@
 #include "canvas/face_cache.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "canvas/canvas.h"
 #include "canvas/canvas_impl.h"
 #include "platform/raster/bitmap.h"
 #include "platform/raster/dc.h"
+#include "platform/raster/raster.h"
 
 namespace zazaviz {
 
@@ -50,19 +50,11 @@ bool FaceCache::paint(Canvas& canvas, Point origin, Size size, const FaceKey& ke
   }
   // Most recent first.
   std::rotate(faces_.begin(), faces_.begin() + at, faces_.begin() + at + 1);
-  const platform::Bitmap& pixels = *faces_[0].pixels;
   const Rect clip = canvas.clip();
-  const int left = std::max({origin.x, clip.left, 0});
-  const int top = std::max({origin.y, clip.top, 0});
-  const int right = std::min({origin.x + size.width, clip.right, target->width()});
-  const int bottom = std::min({origin.y + size.height, clip.bottom, target->height()});
-  if (left >= right || top >= bottom) return true;
-  const std::size_t bytes = static_cast<std::size_t>(right - left) * 4;
-  const std::size_t to_step = static_cast<std::size_t>(target->width());
-  const std::size_t from_step = static_cast<std::size_t>(pixels.width());
-  std::uint32_t* to = target->row(top) + left;
-  const std::uint32_t* from = pixels.row(top - origin.y) + (left - origin.x);
-  for (int y = top; y < bottom; ++y, to += to_step, from += from_step) std::memcpy(to, from, bytes);
+  const platform::Rect area{std::max({origin.x, clip.left, 0}), std::max({origin.y, clip.top, 0}),
+                            std::min({origin.x + size.width, clip.right, target->width()}),
+                            std::min({origin.y + size.height, clip.bottom, target->height()})};
+  platform::copy_area(*target, area, *faces_[0].pixels, -origin.x, -origin.y);
   return true;
 }
 

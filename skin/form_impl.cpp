@@ -1,7 +1,6 @@
 #include "skin/form_impl.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "canvas/canvas.h"
 #include "foundation/os/application.h"
@@ -9,6 +8,7 @@
 #include "foundation/os/registry.h"
 #include "platform/core/clock.h"
 #include "platform/raster/dc.h"
+#include "platform/raster/raster.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/window.h"
 #include "skin/device.h"
@@ -142,16 +142,9 @@ void FormImpl::paint() {
       copy.top = std::max(copy.top, 0);
       copy.right = std::min({copy.right, surface->width(), back_buffer->width()});
       copy.bottom = std::min({copy.bottom, surface->height(), back_buffer->height()});
-      if (copy.width() > 0 && copy.height() > 0) {
-        const std::size_t bytes = static_cast<std::size_t>(copy.width()) * 4;
-        const std::size_t from_step = static_cast<std::size_t>(back_buffer->width());
-        const std::size_t to_step = static_cast<std::size_t>(surface->width());
-        const std::uint32_t* from = back_buffer->row(copy.top) + copy.left;
-        std::uint32_t* to = surface->row(copy.top) + copy.left;
-        for (int y = copy.top; y < copy.bottom; ++y, from += from_step, to += to_step)
-          std::memcpy(to, from, bytes);
-      }
-      info.changed = platform::Rect{copy.left, copy.top, copy.right, copy.bottom};
+      const platform::Rect area{copy.left, copy.top, copy.right, copy.bottom};
+      platform::copy_area(*surface, area, *back_buffer, 0, 0);
+      info.changed = area;
     }
   } else if (surface) {
     Rect area(dirty_position, dirty_size);

@@ -13,6 +13,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/hosts/framebuffer.h"
+#include "platform/raster/raster.h"
 #include "platform/ui/device.h"
 #include "platform/ui/messages.h"
 
@@ -257,11 +258,8 @@ class SdlHost : public Host {
     } else {
       // Only the area can differ from what is shown, so only it is compared and kept.
       changed = changed_rects(shown_, screen, area);
-      for (const Rect& r : changed) {
-        for (int y = r.top; y < r.bottom; ++y) {
-          std::copy(screen.row(y) + r.left, screen.row(y) + r.right, shown_.row(y) + r.left);
-        }
-      }
+      for (const Rect& r : changed)
+        blit(shown_, r, r.left, r.top, r.width(), r.height(), screen, r.left, r.top, Rop::kCopy);
     }
     if (changed.empty()) return;  // a frame with nothing new is not shown
     if (renderer_) {

@@ -51,6 +51,19 @@ inline void copy_row(std::uint32_t* d, const std::uint32_t* s, int n) {
   }
 }
 
+// Copies `area` of `dst` from `src` at (area.left + dx, area.top + dy): both already clipped by
+// the caller, the areas in separate bitmaps. Inline, as painting calls it for every small area.
+inline void copy_area(Bitmap& dst, const Rect& area, const Bitmap& src, int dx, int dy) {
+  if (area.width() <= 0 || area.height() <= 0) return;
+  const std::size_t bytes = static_cast<std::size_t>(area.width()) * sizeof(std::uint32_t);
+  const std::size_t to_step = static_cast<std::size_t>(dst.width());
+  const std::size_t from_step = static_cast<std::size_t>(src.width());
+  std::uint32_t* to = dst.row(area.top) + area.left;
+  const std::uint32_t* from = src.row(area.top + dy) + area.left + dx;
+  for (int y = area.top; y < area.bottom; ++y, to += to_step, from += from_step)
+    std::memcpy(to, from, bytes);
+}
+
 std::uint32_t get_pixel(const Bitmap& bitmap, int x, int y);
 void fill_rect(Bitmap& dst, const Rect& clip, const Rect& area, std::uint32_t color);
 // The one-pixel-wide column x from top to bottom (exclusive).
