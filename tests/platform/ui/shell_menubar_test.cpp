@@ -14,6 +14,7 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/window.h"
+#include "tests/platform/ui/window_fixture.h"
 
 namespace platform {
 namespace {
@@ -100,17 +101,7 @@ class MenuBarTest : public ::testing::Test {
     return w;
   }
 
-  int pump() {
-    int n = 0;
-    Message m;
-    while (peek_message(m, true)) {
-      if (m.id == msg::kQuit) break;
-      translate_message(m);
-      dispatch_message(m);
-      ++n;
-    }
-    return n;
-  }
+  int pump() { return window_testing::pump_messages(); }
 
   void key(std::uint32_t k) {
     InputEvent e;

@@ -22,6 +22,19 @@ struct Logged {
   friend bool operator==(const Logged&, const Logged&) = default;
 };
 
+// Delivers everything that is waiting, as a program's loop would; how many messages.
+inline int pump_messages() {
+  int n = 0;
+  Message m;
+  while (peek_message(m, true)) {
+    if (m.id == msg::kQuit) break;
+    translate_message(m);
+    dispatch_message(m);
+    ++n;
+  }
+  return n;
+}
+
 // Windows whose procedure records every message, on a virtual clock so nothing waits.
 class WindowTest : public ::testing::Test {
  protected:
@@ -69,18 +82,7 @@ class WindowTest : public ::testing::Test {
     return create_window(p);
   }
 
-  // Delivers everything that is waiting, as a program's loop would.
-  int pump() {
-    int n = 0;
-    Message m;
-    while (peek_message(m, true)) {
-      if (m.id == msg::kQuit) break;
-      translate_message(m);
-      dispatch_message(m);
-      ++n;
-    }
-    return n;
-  }
+  int pump() { return pump_messages(); }
 
   std::vector<std::uint32_t> ids(WindowHandle w) {
     std::vector<std::uint32_t> out;
