@@ -87,6 +87,62 @@ TEST(WaveOutSdl, DiskDriverGetsTheBuffersInOrder) {
   std::remove(path.c_str());
 }
 
+// The buffer-done messages that arrive within 20 s, up to `n`.
+int wait_for_done(int n) {
+  int done = 0;
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  Message m;
+  while (done < n && std::chrono::steady_clock::now() < give_up) {
+    if (peek_message(m, true)) {
+      done += m.id == msg::kWaveOutDone;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  return done;
+}
+
+// SDL's first callback comes at once when its device opens, before the writer (told of the open
+// only afterwards) has queued what is to play; with PulseAudio the stream plays only after the
+// next callback. What the writer queues just after the first callback took the first buffer
+// follows it without silence in between. The disk driver calls back every millisecond here.
+TEST(WaveOutSdl, FirstCallbackWaitsForTheNextBufferInsteadOfPadding) {
+  std::string path =
+      ::testing::TempDir() + "waveout_sdl_first." + std::to_string(getpid()) + ".raw";
+  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "1", 1);
+  WaveOutHandle h = open_on_driver("disk");
+  ASSERT_NE(h, 0u);
+  std::vector<std::uint8_t> a = ramp(2205, 1), b = ramp(2205, 20000);
+  WaveHeader ha, hb;
+  ha.data = a.data();
+  ha.length = static_cast<std::uint32_t>(a.size());
+  hb.data = b.data();
+  hb.length = static_cast<std::uint32_t>(b.size());
+  ASSERT_EQ(waveout_prepare(h, &ha), WaveResult::ok);
+  ASSERT_EQ(waveout_prepare(h, &hb), WaveResult::ok);
+  ASSERT_EQ(waveout_write(h, &ha), WaveResult::ok);
+  // The second buffer comes once a callback has taken the first.
+  std::uint64_t pos = 0;
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (pos < 2205 && std::chrono::steady_clock::now() < give_up) {
+    ASSERT_EQ(waveout_get_position(h, &pos), WaveResult::ok);
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(pos, 2205u);
+  ASSERT_EQ(waveout_write(h, &hb), WaveResult::ok);
+  ASSERT_EQ(wait_for_done(2), 2);
+  close_on_driver(h);
+  unsetenv("SDL_DISKAUDIODELAY");
+
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+  std::vector<std::uint8_t> both = a;
+  both.insert(both.end(), b.begin(), b.end());
+  EXPECT_NE(std::search(file.begin(), file.end(), both.begin(), both.end()), file.end());
+  std::remove(path.c_str());
+}
+
 // SDL has no play position: the heard frame is estimated from what the callbacks took and when.
 // On the dummy driver (which takes one buffer per buffer's time, with no server behind it) what
 // is handed over and not yet heard stays within the obtained device buffer, the estimate never
@@ -173,21 +229,6 @@ TEST(WaveOutSdl, AutoFallsBackToSilenceWhenNoDeviceOpens) {
 }
 
 }  // namespace
-// The buffer-done messages that arrive within 20 s, up to `n`.
-int wait_for_done(int n) {
-  int done = 0;
-  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  Message m;
-  while (done < n && std::chrono::steady_clock::now() < give_up) {
-    if (peek_message(m, true)) {
-      done += m.id == msg::kWaveOutDone;
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  return done;
-}
-
 int playing_sdl_devices() {
   int n = 0;
   for (SDL_AudioDeviceID id = 1; id < 32; ++id)
