@@ -230,10 +230,8 @@ class SdlDevice final : public Device {
         continue;
       }
       lock.unlock();
-      const std::size_t n = render(out + done * format().block_align, frames - done);
+      done += render(out + done * format().block_align, frames - done);
       lock.lock();
-      if (n == 0) break;  // paused
-      done += n;
     }
     awaiting_writer_ = false;
     return done;
