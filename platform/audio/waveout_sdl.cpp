@@ -8,6 +8,11 @@
 // what it holds (over a second with PulseAudio), so that happens on a thread of its own; no
 // callback comes after the device is paused, which is done at once.
 //
+// SDL's first callback comes within a fraction of a millisecond of the open, often before the
+// writer (told of the open only afterwards) has queued its buffers. Silence there would be heard
+// as a gap after the first buffer; nothing of the stream plays before that callback returns, so
+// it waits a little for the writer instead.
+//
 // The position counts frames handed to SDL; what is heard is estimated from it, the obtained
 // buffer size (sdl_buffer_frames() asks for it) and the callback timing (heard_locked,
 // docs/waveout.md).
@@ -21,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstring>
 #include <memory>
@@ -34,6 +40,10 @@
 
 namespace platform::waveout {
 namespace {
+
+// How long the first callback after an open waits for the writer's buffers, delaying the start of
+// the sound: the writer queues them within a millisecond.
+constexpr auto kFirstCallbackWait = std::chrono::milliseconds(20);
 
 // SDL's audio subsystem is shared by every device (and may be by the host): counted here.
 std::mutex g_sdl_mutex;
@@ -132,11 +142,15 @@ class SdlDevice final : public Device {
       return false;
     }
     started_ = true;
-    follow_locked();
     return true;
   }
 
   void stop() override {
+    {
+      std::lock_guard lock(mutex_);
+      awaiting_writer_ = false;
+    }
+    written_.notify_all();
     {
       std::lock_guard lock(sdl_mutex_);
       if (!started_) return;
@@ -146,8 +160,10 @@ class SdlDevice final : public Device {
     release_sdl_audio();
   }
 
-  // Pause and restart: SDL's device follows ours.
+  // A write, pause or restart: the first callback may be waiting for it, and SDL's device follows
+  // ours.
   void changed() override {
+    written_.notify_all();
     std::lock_guard lock(sdl_mutex_);
     if (started_) follow_locked();
   }
@@ -168,6 +184,7 @@ class SdlDevice final : public Device {
     g_lost = false;
     silence_ = have.silence;
     note_obtained(have);
+    SDL_PauseAudioDevice(device_, 0);
     return true;
   }
 
@@ -178,17 +195,15 @@ class SdlDevice final : public Device {
     device_ = 0;
   }
 
+  // An open SDL device is playing already: pausing it again here would wait for a callback in
+  // progress, which may be waiting for this very write.
   void follow_locked() {
     if (paused()) {
       close_locked();
       return;
     }
     // A sound server gone meanwhile: nothing would play or come back.
-    if (device_ == 0 && !open_locked()) {
-      note_lost(true);
-      return;
-    }
-    SDL_PauseAudioDevice(device_, 0);
+    if (device_ == 0 && !open_locked()) note_lost(true);
   }
 
   static void callback(void* self, Uint8* stream, int len) {
@@ -198,7 +213,28 @@ class SdlDevice final : public Device {
     std::size_t align = d->format().block_align;
     std::size_t frames = static_cast<std::size_t>(len) / align;
     std::size_t n = d->render(stream, frames);
+    n += d->await_writer(stream + n * align, frames - n);
     std::memset(stream + n * align, d->silence_, static_cast<std::size_t>(len) - n * align);
+  }
+
+  // In the first callback after an open, when the queue ran dry before `frames`: renders what
+  // the writer queues within kFirstCallbackWait, until `frames` are there or the device is paused
+  // or stopped. Returns the frames rendered.
+  std::size_t await_writer(std::uint8_t* out, std::size_t frames) {
+    const auto until = std::chrono::steady_clock::now() + kFirstCallbackWait;
+    std::size_t done = 0;
+    std::unique_lock lock(mutex_);
+    while (awaiting_writer_ && !paused_ && done < frames) {
+      if (queued_frames_locked(nullptr) == 0) {
+        if (written_.wait_until(lock, until) == std::cv_status::timeout) break;
+        continue;
+      }
+      lock.unlock();
+      done += render(out + done * format().block_align, frames - done);
+      lock.lock();
+    }
+    awaiting_writer_ = false;
+    return done;
   }
 
   // The sound card's time: real even when the platform clock is virtual.
@@ -230,6 +266,7 @@ class SdlDevice final : public Device {
     std::lock_guard lock(mutex_);
     server_frames_ = held;
     clock_.clear();
+    awaiting_writer_ = true;
   }
 
   bool accept_locked(const WaveHeader&) override { return !lost_; }
@@ -274,6 +311,8 @@ class SdlDevice final : public Device {
   CallbackClock clock_;
   mutable std::uint64_t heard_floor_ = 0;
   bool lost_ = false;
+  bool awaiting_writer_ = false;  // no callback yet since SDL's device opened
+  std::condition_variable written_;
 };
 
 }  // namespace

@@ -45,46 +45,92 @@ void close_on_driver(WaveOutHandle h) {
   unsetenv("SDL_AUDIODRIVER");
 }
 
-TEST(WaveOutSdl, DiskDriverGetsTheBuffersInOrder) {
-  std::string path = ::testing::TempDir() + "waveout_sdl_disk." + std::to_string(getpid()) + ".raw";
-  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-  WaveOutHandle h = open_on_driver("disk");
-  ASSERT_NE(h, 0u);
-  std::vector<std::uint8_t> a = ramp(2205, 1), b = ramp(2205, 20000);
-  WaveHeader ha, hb;
-  ha.data = a.data();
-  ha.length = static_cast<std::uint32_t>(a.size());
-  hb.data = b.data();
-  hb.length = static_cast<std::uint32_t>(b.size());
-  for (WaveHeader* hd : {&ha, &hb}) {
-    ASSERT_EQ(waveout_prepare(h, hd), WaveResult::ok);
-    ASSERT_EQ(waveout_write(h, hd), WaveResult::ok);
+// A buffer to write and its header (which points into it, so it stays where it is).
+struct Buffer {
+  explicit Buffer(std::vector<std::uint8_t> s) : samples(std::move(s)) {
+    header.data = samples.data();
+    header.length = static_cast<std::uint32_t>(samples.size());
   }
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+  std::vector<std::uint8_t> samples;
+  WaveHeader header;
+};
+
+// The buffer-done messages that arrive within 20 s, up to `n`.
+int wait_for_done(int n) {
   int done = 0;
   auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   Message m;
-  while (done < 2 && std::chrono::steady_clock::now() < give_up) {
+  while (done < n && std::chrono::steady_clock::now() < give_up) {
     if (peek_message(m, true)) {
       done += m.id == msg::kWaveOutDone;
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
-  ASSERT_EQ(done, 2);
+  return done;
+}
+
+// Whether the disk driver's file at `path` holds `a` followed at once by `b`; removes the file.
+bool file_holds_in_a_row(const std::string& path, const Buffer& a, const Buffer& b) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+  in.close();
+  std::remove(path.c_str());
+  std::vector<std::uint8_t> both = a.samples;
+  both.insert(both.end(), b.samples.begin(), b.samples.end());
+  return std::search(file.begin(), file.end(), both.begin(), both.end()) != file.end();
+}
+
+TEST(WaveOutSdl, DiskDriverGetsTheBuffersInOrder) {
+  std::string path = ::testing::TempDir() + "waveout_sdl_disk." + std::to_string(getpid()) + ".raw";
+  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+  WaveOutHandle h = open_on_driver("disk");
+  ASSERT_NE(h, 0u);
+  Buffer a(ramp(2205, 1)), b(ramp(2205, 20000));
+  for (WaveHeader* hd : {&a.header, &b.header}) {
+    ASSERT_EQ(waveout_prepare(h, hd), WaveResult::ok);
+    ASSERT_EQ(waveout_write(h, hd), WaveResult::ok);
+  }
+  ASSERT_EQ(wait_for_done(2), 2);
   std::uint64_t pos = 0;
   ASSERT_EQ(waveout_get_position(h, &pos), WaveResult::ok);
   EXPECT_EQ(pos, 4410u);
   close_on_driver(h);
-
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), {});
-  std::vector<std::uint8_t> both = a;
-  both.insert(both.end(), b.begin(), b.end());
   // Silence may come before and after (the driver runs before the first write); the two
   // buffers follow each other without a gap.
-  auto it = std::search(file.begin(), file.end(), both.begin(), both.end());
-  EXPECT_NE(it, file.end());
-  std::remove(path.c_str());
+  EXPECT_TRUE(file_holds_in_a_row(path, a, b));
+}
+
+// SDL's first callback comes at once when its device opens, before the writer (told of the open
+// only afterwards) has queued what is to play, and nothing of it is heard before that callback
+// returns. What the writer queues just after the first callback took the first buffer follows it
+// without silence in between. The disk driver calls back every millisecond here.
+TEST(WaveOutSdl, FirstCallbackWaitsForTheNextBufferInsteadOfPadding) {
+  std::string path =
+      ::testing::TempDir() + "waveout_sdl_first." + std::to_string(getpid()) + ".raw";
+  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "1", 1);
+  WaveOutHandle h = open_on_driver("disk");
+  ASSERT_NE(h, 0u);
+  Buffer a(ramp(2205, 1)), b(ramp(2205, 20000));
+  ASSERT_EQ(waveout_prepare(h, &a.header), WaveResult::ok);
+  ASSERT_EQ(waveout_prepare(h, &b.header), WaveResult::ok);
+  ASSERT_EQ(waveout_write(h, &a.header), WaveResult::ok);
+  // The second buffer comes once a callback has taken the first.
+  std::uint64_t pos = 0;
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (pos < 2205 && std::chrono::steady_clock::now() < give_up) {
+    ASSERT_EQ(waveout_get_position(h, &pos), WaveResult::ok);
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(pos, 2205u);
+  ASSERT_EQ(waveout_write(h, &b.header), WaveResult::ok);
+  ASSERT_EQ(wait_for_done(2), 2);
+  close_on_driver(h);
+  unsetenv("SDL_DISKAUDIODELAY");
+  EXPECT_TRUE(file_holds_in_a_row(path, a, b));
 }
 
 // SDL has no play position: the heard frame is estimated from what the callbacks took and when.
@@ -173,21 +219,6 @@ TEST(WaveOutSdl, AutoFallsBackToSilenceWhenNoDeviceOpens) {
 }
 
 }  // namespace
-// The buffer-done messages that arrive within 20 s, up to `n`.
-int wait_for_done(int n) {
-  int done = 0;
-  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  Message m;
-  while (done < n && std::chrono::steady_clock::now() < give_up) {
-    if (peek_message(m, true)) {
-      done += m.id == msg::kWaveOutDone;
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  return done;
-}
-
 int playing_sdl_devices() {
   int n = 0;
   for (SDL_AudioDeviceID id = 1; id < 32; ++id)
