@@ -395,10 +395,18 @@ template <int kWidest>
           splat(ga + at + run.start, run.length, q);
         }
       } else if (!p.stretch) {
-        for (int c = 0, o = cols[0] - p.g.x1; c < n; o = 0) {
-          const int len = std::min(n - c, p.CW - o);
-          premultiply(rb + at + c, ga + at + c, mr + p.g.x1 + o, cr + p.g.x1 + o, len);
-          c += len;
+        // The cut first period and one whole one are made (short runs would spend their time in
+        // the vector loop's tails); the whole periods after are copies, doubling each time.
+        const int cut = std::min(n, p.CW - (cols[0] - p.g.x1));
+        premultiply(rb + at, ga + at, mr + cols[0], cr + cols[0], cut);
+        std::uint32_t* const prb = rb + at + cut;
+        std::uint32_t* const pga = ga + at + cut;
+        const int rest = n - cut;
+        premultiply(prb, pga, mr + p.g.x1, cr + p.g.x1, std::min(rest, p.CW));
+        for (int done = p.CW; done < rest; done *= 2) {
+          const auto len = static_cast<std::size_t>(std::min(done, rest - done)) * 4;
+          std::memcpy(prb + done, prb, len);
+          std::memcpy(pga + done, pga, len);
         }
       } else {
         for (int c = 0; c < n; ++c)
