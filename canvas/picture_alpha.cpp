@@ -85,8 +85,9 @@ template <int kBytes>
   return i;
 }
 
-// A block that straddles two cache lines costs two accesses, so the wide blocks start at a line
-// of the destination (and of the premultiplied rows, where they are laid out to match it).
+// A block that straddles two cache lines costs two accesses, so the wide blocks start at a
+// multiple of their size in the destination (and in the premultiplied rows, which are laid out
+// to match it within a line).
 constexpr std::uintptr_t kLine = 64;
 
 // kWidest: the widest block in bytes, 64 only in the copy built for AVX-512 (the others would
@@ -96,8 +97,9 @@ template <int kWidest>
                                                            const std::uint32_t* __restrict rb,
                                                            const std::uint32_t* __restrict ga,
                                                            std::size_t count) {
+  constexpr std::uintptr_t kAlign = kWidest;
   const std::size_t head =
-      std::min(count, ((kLine - reinterpret_cast<std::uintptr_t>(d) % kLine) % kLine) / 4);
+      std::min(count, ((kAlign - reinterpret_cast<std::uintptr_t>(d) % kAlign) % kAlign) / 4);
   std::size_t i = blend_premultiplied_short(d, rb, ga, 0, head);
   if constexpr (kWidest == 64) {
     while (i + 16 <= count) i += blend_block_pre<64>(d, rb, ga, i);
