@@ -92,8 +92,9 @@ class Picture {
 // The number of cache entries (0 when no Picture lives and the cache is gone).
 std::size_t picture_cache_size();
 
-// Which copy of the alpha blend this process runs: "AVX2" (picked at start-up where the processor
-// has it) or "plain" (the build's baseline instructions), for benchmarks to say what they timed.
+// Which copy of the alpha blend this process runs: "AVX-512" or "AVX2" (picked at start-up where
+// the processor has it) or "plain" (the build's baseline instructions), for benchmarks to say what
+// they timed.
 const char* alpha_blend_copy();
 
 }  // namespace zazaviz

@@ -14,8 +14,9 @@ namespace {
 // the blue byte of the mask m; the result carries no alpha. Computed as the equal
 // (d * (256 - A) + c * A) >> 8, which never exceeds 255 * 256 and so fits a 16-bit lane: red and
 // blue side by side in the two halves of a word, green in the low half of another, eight pixels
-// at a time in 16-bit multiplies. On x86 a second copy for AVX2 is picked at start-up.
-// (Not under the sanitizers: the copy is picked by a resolver that runs before they are ready.)
+// at a time in 16-bit multiplies (sixteen with AVX-512). On x86 copies for AVX2 and for AVX-512
+// are picked at start-up. (Not under the sanitizers: the copy is picked by a resolver that runs
+// before they are ready.)
 template <int kBytes>
 struct Vectors {
   typedef std::uint32_t Pixels __attribute__((vector_size(kBytes)));
@@ -48,8 +49,9 @@ template <int kBytes>
   const Lanes lna = __builtin_shuffle(ga, odd);
 #endif
   const Lanes rb = reinterpret_cast<Lanes>(dv & 0xFF00FFu) * lna + reinterpret_cast<Lanes>(rbv);
-  // The green sum's high half is 0 * (256 - A) + (256 - A), cut off with its low byte.
-  const Lanes g = reinterpret_cast<Lanes>(dv >> 8 & 0xFFu) * lna + ga;
+  // Green comes down to the low half of its word, the destination's top byte to the high half,
+  // whose sum the mask below drops with the low byte.
+  const Lanes g = (reinterpret_cast<Lanes>(dv) >> 8) * lna + ga;
   const Pixels out = reinterpret_cast<Pixels>(rb >> 8) | (reinterpret_cast<Pixels>(g) & 0xFF00u);
   std::memcpy(d + i, &out, sizeof out);
   return sizeof(Pixels) / sizeof(std::uint32_t);
@@ -62,14 +64,6 @@ template <int kBytes>
   ga = (c >> 8 & 0xFFu) * a | (256 - a) << 16;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
-    !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
-#define METRONOME_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#define METRONOME_VECTOR_CLONES_ON 1
-#else
-#define METRONOME_VECTOR_CLONES
-#endif
-
 [[gnu::always_inline]] inline void premultiply(std::uint32_t* __restrict rb,
                                                std::uint32_t* __restrict ga,
                                                const std::uint32_t* __restrict m,
@@ -77,35 +71,62 @@ template <int kBytes>
   for (int i = 0; i < n; ++i) premultiply_one(m[i], c[i], rb[i], ga[i]);
 }
 
-[[gnu::always_inline]] inline void blend_premultiplied_run(std::uint32_t* __restrict d,
-                                                           const std::uint32_t* __restrict rb,
-                                                           const std::uint32_t* __restrict ga,
-                                                           std::size_t count) {
-  std::size_t i = 0;
-  while (i + 8 <= count) i += blend_block_pre<32>(d, rb, ga, i);
-  if (i + 4 <= count) i += blend_block_pre<16>(d, rb, ga, i);
-  for (; i < count; ++i) {
+// Fewer than 16 pixels from i to `end`.
+[[gnu::always_inline]] inline std::size_t blend_premultiplied_short(
+    std::uint32_t* __restrict d, const std::uint32_t* __restrict rb,
+    const std::uint32_t* __restrict ga, std::size_t i, std::size_t end) {
+  if (i + 8 <= end) i += blend_block_pre<32>(d, rb, ga, i);
+  if (i + 4 <= end) i += blend_block_pre<16>(d, rb, ga, i);
+  for (; i < end; ++i) {
     const std::uint32_t na = ga[i] >> 16, dv = d[i];
     d[i] = (((dv & 0xFF00FFu) * na + rb[i]) >> 8 & 0xFF00FFu) |
            (((dv >> 8 & 0xFFu) * na + (ga[i] & 0xFFFFu)) & 0xFF00u);
   }
+  return i;
 }
 
+// A block that straddles two cache lines costs two accesses, so the wide blocks start at a
+// multiple of their size in the destination (and in the premultiplied rows, which are laid out
+// to match it within a line).
+constexpr std::uintptr_t kLine = 64;
+
+// kWidest: the widest block in bytes, 64 only in the copy built for AVX-512 (the others would
+// take a 64-byte shuffle apart lane by lane).
+template <int kWidest>
+[[gnu::always_inline]] inline void blend_premultiplied_run(std::uint32_t* __restrict d,
+                                                           const std::uint32_t* __restrict rb,
+                                                           const std::uint32_t* __restrict ga,
+                                                           std::size_t count) {
+  constexpr std::uintptr_t kAlign = kWidest;
+  const std::size_t head =
+      std::min(count, ((kAlign - reinterpret_cast<std::uintptr_t>(d) % kAlign) % kAlign) / 4);
+  std::size_t i = blend_premultiplied_short(d, rb, ga, 0, head);
+  if constexpr (kWidest == 64) {
+    while (i + 16 <= count) i += blend_block_pre<64>(d, rb, ga, i);
+  } else {
+    static_assert(kWidest == 32);
+    while (i + 8 <= count) i += blend_block_pre<32>(d, rb, ga, i);
+  }
+  blend_premultiplied_short(d, rb, ga, i, count);
+}
+
+template <int kWidest>
 [[gnu::always_inline]] inline void blend_premultiplied(std::uint32_t* __restrict d,
                                                        const std::uint32_t* __restrict rb,
                                                        const std::uint32_t* __restrict ga, int n) {
-  blend_premultiplied_run(d, rb, ga, static_cast<std::size_t>(n));
+  blend_premultiplied_run<kWidest>(d, rb, ga, static_cast<std::size_t>(n));
 }
 
 // One destination row over a tiled, premultiplied source row of `period` pixels, starting
 // `phase` pixels in.
+template <int kWidest>
 [[gnu::always_inline]] inline void blend_tiled_premultiplied(std::uint32_t* __restrict d,
                                                              const std::uint32_t* __restrict rb,
                                                              const std::uint32_t* __restrict ga,
                                                              int period, int phase, int n) {
   for (int i = 0, p = phase; i < n; p = 0) {
     const int len = std::min(n - i, period - p);
-    blend_premultiplied_run(d + i, rb + p, ga + p, static_cast<std::size_t>(len));
+    blend_premultiplied_run<kWidest>(d + i, rb + p, ga + p, static_cast<std::size_t>(len));
     i += len;
   }
 }
@@ -155,8 +176,9 @@ struct Rows {
   [[gnu::always_inline]] void premultiply(int n) {
     picture_detail::premultiply(rb.data(), ga.data(), mask.data(), color.data(), n);
   }
+  template <int kWidest>
   [[gnu::always_inline]] void blend_into(std::uint32_t* d, int n) const {
-    blend_premultiplied(d, rb.data(), ga.data(), n);
+    blend_premultiplied<kWidest>(d, rb.data(), ga.data(), n);
   }
 };
 
@@ -191,10 +213,11 @@ struct AlphaOps {
   void fill(Piece, Area d, int px, int py) const;
 
   // The pieces' loops, compiled into the vector copies below.
+  template <int kWidest>
   [[gnu::always_inline]] void tile_rows(Area d, Area s) const {
     const platform::Rect r = visible(d);
     if (r.empty()) return;
-    if (!inside(mask, s) || !inside(color, s)) return mapped_rows(d, s, r, false);
+    if (!inside(mask, s) || !inside(color, s)) return mapped_rows<kWidest>(d, s, r, false);
     const int n = r.width();
     const int phase = (r.left - d.x) % s.w;
     // The source columns this piece reads: part of one period when the piece is narrower, else
@@ -223,20 +246,22 @@ struct AlphaOps {
         }
       }
       const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(k) * period;
-      blend_tiled_premultiplied(dst.row(y) + r.left, rows.rb.data() + at, rows.ga.data() + at,
-                                period, part ? 0 : phase, n);
+      blend_tiled_premultiplied<kWidest>(dst.row(y) + r.left, rows.rb.data() + at,
+                                         rows.ga.data() + at, period, part ? 0 : phase, n);
       if (++row == s.h) row = 0;
     }
   }
 
+  template <int kWidest>
   [[gnu::always_inline]] void stretch_rows(Area d, Area s) const {
-    if (d.w == s.w && d.h == s.h) return tile_rows(d, s);
+    if (d.w == s.w && d.h == s.h) return tile_rows<kWidest>(d, s);
     const platform::Rect r = visible(d);
-    if (!r.empty()) mapped_rows(d, s, r, true);
+    if (!r.empty()) mapped_rows<kWidest>(d, s, r, true);
   }
 
   // Pieces whose source columns are gathered: each source row is gathered once into a row of
   // mask and colour values and blended into every destination row that repeats it.
+  template <int kWidest>
   [[gnu::always_inline]] void mapped_rows(Area d, Area s, const platform::Rect& r,
                                           bool stretched) const {
     thread_local std::vector<int> columns;
@@ -291,7 +316,7 @@ struct AlphaOps {
       }
       if (sy != gathered) rows.premultiply(n);
       gathered = sy;
-      rows.blend_into(dst.row(y) + r.left, n);
+      rows.blend_into<kWidest>(dst.row(y) + r.left, n);
     }
   }
   // Row sy of `b` at the gathered columns; 0 outside the bitmap.
@@ -306,6 +331,7 @@ struct AlphaOps {
   }
 
   // A one-pixel piece: the source pixel's colour at its mask's level, all over the piece.
+  template <int kWidest>
   [[gnu::always_inline]] void fill_rows(Area d, int px, int py) const {
     const platform::Rect r = visible(d);
     if (r.empty()) return;
@@ -315,7 +341,7 @@ struct AlphaOps {
     std::fill_n(rows.mask.data(), n, platform::get_pixel(mask, px, py) & kColorBits);
     std::fill_n(rows.color.data(), n, platform::get_pixel(color, px, py) & kColorBits);
     rows.premultiply(n);
-    for (int y = r.top; y < r.bottom; ++y) rows.blend_into(dst.row(y) + r.left, n);
+    for (int y = r.top; y < r.bottom; ++y) rows.blend_into<kWidest>(dst.row(y) + r.left, n);
   }
 };
 
@@ -336,9 +362,10 @@ constexpr std::size_t kSplatSlack = 8;
 // tiled middle makes each source row once for all the rows that repeat it; so one row of
 // premultiplied values is live at a time and stays in the first-level cache.
 
-METRONOME_VECTOR_CLONES void draw_alpha_rows(platform::Bitmap& dst, const platform::Rect& vis,
-                                             const platform::Bitmap& color,
-                                             const platform::Bitmap& mask, const RowPlan& p) {
+template <int kWidest>
+[[gnu::always_inline]] inline void alpha_rows(platform::Bitmap& dst, const platform::Rect& vis,
+                                              const platform::Bitmap& color,
+                                              const platform::Bitmap& mask, const RowPlan& p) {
   const int W = vis.width();
   thread_local std::vector<std::uint32_t> rb_rows, ga_rows;
   const int* const cols = p.middle->data();
@@ -370,10 +397,18 @@ METRONOME_VECTOR_CLONES void draw_alpha_rows(platform::Bitmap& dst, const platfo
           splat(ga + at + run.start, run.length, q);
         }
       } else if (!p.stretch) {
-        for (int c = 0, o = cols[0] - p.g.x1; c < n; o = 0) {
-          const int len = std::min(n - c, p.CW - o);
-          premultiply(rb + at + c, ga + at + c, mr + p.g.x1 + o, cr + p.g.x1 + o, len);
-          c += len;
+        // The cut first period and one whole one are made (short runs would spend their time in
+        // the vector loop's tails); the whole periods after are copies, doubling each time.
+        const int cut = std::min(n, p.CW - (cols[0] - p.g.x1));
+        premultiply(rb + at, ga + at, mr + cols[0], cr + cols[0], cut);
+        std::uint32_t* const prb = rb + at + cut;
+        std::uint32_t* const pga = ga + at + cut;
+        const int rest = n - cut;
+        premultiply(prb, pga, mr + p.g.x1, cr + p.g.x1, std::min(rest, p.CW));
+        for (int done = p.CW; done < rest; done *= 2) {
+          const auto len = static_cast<std::size_t>(std::min(done, rest - done)) * 4;
+          std::memcpy(prb + done, prb, len);
+          std::memcpy(pga + done, pga, len);
         }
       } else {
         for (int c = 0; c < n; ++c)
@@ -381,13 +416,21 @@ METRONOME_VECTOR_CLONES void draw_alpha_rows(platform::Bitmap& dst, const platfo
       }
     }
   };
-  const std::size_t need = static_cast<std::size_t>(W) + kSplatSlack;
+  constexpr std::size_t kLinePixels = kLine / 4;
+  const std::size_t need = static_cast<std::size_t>(W) + kSplatSlack + kLinePixels;
   if (rb_rows.size() < need) {
     rb_rows.resize(need);
     ga_rows.resize(need);
   }
-  std::uint32_t* const rb = rb_rows.data();
-  std::uint32_t* const ga = ga_rows.data();
+  // The rows start where the first destination row's visible part does within its cache line.
+  const auto in_line = [](const std::uint32_t* q) {
+    return reinterpret_cast<std::uintptr_t>(q) % kLine / 4;
+  };
+  const std::uint32_t* const first_pixel = dst.row(vis.top) + vis.left;
+  std::uint32_t* const rb =
+      rb_rows.data() + (in_line(first_pixel) + kLinePixels - in_line(rb_rows.data())) % kLinePixels;
+  std::uint32_t* const ga =
+      ga_rows.data() + (in_line(first_pixel) + kLinePixels - in_line(ga_rows.data())) % kLinePixels;
   for (int b = 0; b < 3; ++b) {
     const RowPlan::Band& band = p.bands[b];
     const int top = std::max(band.top, vis.top), bottom = std::min(band.bottom, vis.bottom);
@@ -399,7 +442,7 @@ METRONOME_VECTOR_CLONES void draw_alpha_rows(platform::Bitmap& dst, const platfo
       for (int first = top; first < top + p.CH; ++first) {
         make(band, source.next(), rb, ga);
         for (int y = first; y < bottom; y += p.CH)
-          blend_premultiplied(dst.row(y) + vis.left, rb, ga, W);
+          blend_premultiplied<kWidest>(dst.row(y) + vis.left, rb, ga, W);
       }
       continue;
     }
@@ -408,20 +451,38 @@ METRONOME_VECTOR_CLONES void draw_alpha_rows(platform::Bitmap& dst, const platfo
       const int sy = source.next();
       if (sy != last) make(band, sy, rb, ga);
       last = sy;
-      blend_premultiplied(dst.row(y) + vis.left, rb, ga, W);
+      blend_premultiplied<kWidest>(dst.row(y) + vis.left, rb, ga, W);
     }
   }
 }
 
-METRONOME_VECTOR_CLONES void alpha_tile(const AlphaOps& ops, Area d, Area s) {
-  ops.tile_rows(d, s);
-}
-METRONOME_VECTOR_CLONES void alpha_stretch(const AlphaOps& ops, Area d, Area s) {
-  ops.stretch_rows(d, s);
-}
-METRONOME_VECTOR_CLONES void alpha_fill(const AlphaOps& ops, Area d, int px, int py) {
-  ops.fill_rows(d, px, py);
-}
+// The vector copies: each entry point once per instruction set, the loops inlined into each.
+#define METRONOME_ALPHA_COPY(TARGET, WIDEST)                                               \
+  TARGET void draw_alpha_rows(platform::Bitmap& dst, const platform::Rect& vis,            \
+                              const platform::Bitmap& color, const platform::Bitmap& mask, \
+                              const RowPlan& p) {                                          \
+    alpha_rows<WIDEST>(dst, vis, color, mask, p);                                          \
+  }                                                                                        \
+  TARGET void alpha_tile(const AlphaOps& ops, Area d, Area s) {                            \
+    ops.tile_rows<WIDEST>(d, s);                                                           \
+  }                                                                                        \
+  TARGET void alpha_stretch(const AlphaOps& ops, Area d, Area s) {                         \
+    ops.stretch_rows<WIDEST>(d, s);                                                        \
+  }                                                                                        \
+  TARGET void alpha_fill(const AlphaOps& ops, Area d, int px, int py) {                    \
+    ops.fill_rows<WIDEST>(d, px, py);                                                      \
+  }
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+#define METRONOME_VECTOR_CLONES_ON 1
+METRONOME_ALPHA_COPY(__attribute__((target("default"))), 32)
+METRONOME_ALPHA_COPY(__attribute__((target("avx2"))), 32)
+METRONOME_ALPHA_COPY(__attribute__((target("arch=x86-64-v4"))), 64)
+#else
+METRONOME_ALPHA_COPY(, 32)
+#endif
+#undef METRONOME_ALPHA_COPY
 
 void AlphaOps::tile(Area d, Area s) const {
   alpha_tile(*this, d, s);
@@ -452,10 +513,12 @@ void blend_alpha_pieces(platform::Bitmap& dst, const platform::Rect& vis,
 
 namespace zazaviz {
 
-// The resolver of the vector copies picks the AVX2 one exactly when the processor reports AVX2.
+// The resolver of the vector copies picks the most capable one the processor reports.
 const char* alpha_blend_copy() {
 #ifdef METRONOME_VECTOR_CLONES_ON
-  return __builtin_cpu_supports("avx2") ? "AVX2" : "plain";
+  return __builtin_cpu_supports("x86-64-v4") ? "AVX-512"
+         : __builtin_cpu_supports("avx2")    ? "AVX2"
+                                             : "plain";
 #else
   return "plain (no vector copies in this build)";
 #endif

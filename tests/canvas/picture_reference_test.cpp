@@ -240,5 +240,57 @@ TEST_F(PictureReferenceTest, DrawsTheSamePixelsAsThePixelByPixelLayout) {
     }
 }
 
+// Every colour, level and destination value of each channel, against the formula: a 256 x 256
+// picture whose column gives the colour and whose row gives the level, drawn 256 times over
+// destinations that step each channel through all values. The picture lands at 16 columns in
+// turn, so its rows start at every place within a cache line and end in every length of tail.
+TEST_F(PictureReferenceTest, BlendsEveryColourLevelAndDestinationByTheFormula) {
+  constexpr int kSide = 256;
+  platform::Bitmap color(kSide, kSide);
+  std::vector<std::uint32_t> levels(static_cast<std::size_t>(kSide * kSide));
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const auto r = static_cast<std::uint32_t>(x), g = static_cast<std::uint32_t>(255 - x),
+                 b = static_cast<std::uint32_t>((x * 3 + y) & 0xFF);
+      color.set_pixel(x, y, r << 16 | g << 8 | b);
+      levels[static_cast<std::size_t>(y * kSide + x)] = static_cast<std::uint32_t>(y);
+    }
+  test_bmp::write_color(file("every"), color);
+  test_bmp::write_mask8(file("every_8"), kSide, kSide, levels);
+  for (bool stretch : {false, true}) {
+    Picture p(skin(), u"every", stretch, 1);
+    ASSERT_TRUE(p.is_loaded());
+    ASSERT_TRUE(p.bitmap()->alpha_mask);
+    TestCanvas canvas(kSide + 16, kSide);
+    int wrong = 0;
+    for (std::uint32_t k = 0; k < 256; ++k) {
+      const int left = static_cast<int>(k % 16);
+      // Red, green and blue each take every value at every picture pixel over the draws; the
+      // top byte, which the blend clears, varies too.
+      for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide + 16; ++x) {
+          const auto ux = static_cast<std::uint32_t>(x - left), uy = static_cast<std::uint32_t>(y);
+          canvas.bitmap.set_pixel(
+              x, y, (k ^ ux) << 24 | k << 16 | ((k + ux) & 0xFF) << 8 | ((k * 7 + uy) & 0xFF));
+        }
+      const platform::Bitmap before = canvas.bitmap;
+      p.draw(canvas.canvas, {left, 0}, {kSide, kSide});
+      for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide + 16; ++x) {
+          const bool inside = x >= left && x < left + kSide;
+          const std::uint32_t d = before.pixel(x, y);
+          const std::uint32_t expected =
+              inside ? channel_blend(d, color.pixel(x - left, y), static_cast<std::uint32_t>(y))
+                     : d;
+          if (canvas.bitmap.pixel(x, y) != expected && ++wrong <= 3)
+            ADD_FAILURE() << "stretch " << stretch << " draw " << k << " pixel (" << x << ", " << y
+                          << "): " << std::hex << canvas.bitmap.pixel(x, y) << " instead of "
+                          << expected;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 }  // namespace
 }  // namespace zazaviz
